@@ -1,0 +1,52 @@
+#include "cli/tool.h"
+
+#include "cli/arguments.h"
+#include "pwscramble/codec.h"
+#include "runtime/runtime.h"
+
+namespace pwscramble {
+
+namespace {
+
+constexpr ShortText kBlankPasswordMessage = ShortTextOf("Don't use a blank password!");
+constexpr ShortText kTestingLabel = ShortTextOf("testing: ");
+constexpr ShortText kOkay = ShortTextOf(" okay.");
+constexpr ShortText kFailed = ShortTextOf(" failed!");
+
+}  // namespace
+
+void RunSelfTest(const ShortText& password, CText encoded) noexcept {
+  WriteShortText(Output, kTestingLabel);
+  EndWrite(Output);
+  CheckOutput();
+
+  const ShortText decoded = DecodePassword(encoded);
+  WriteShortText(Output, TextEqual(decoded, password) ? kOkay : kFailed);
+  EndLine(Output);
+  CheckOutput();
+
+  ReleaseText(encoded);
+}
+
+void RunTool(CommandLineArea& area) noexcept {
+  if (ArgumentCount(area) == 0) {
+    WriteShortText(Output, kBlankPasswordMessage);
+    EndLine(Output);
+    CheckOutput();
+    EndProgram(0);
+  }
+
+  // The self-test compares with this copy: the argument itself is wiped right after.
+  const ShortText password = ArgumentAt(area, 1);
+  WipeArgument(area, 1);
+
+  const CText encoded = EncodePassword(password);
+  WriteCText(Output, encoded);
+  EndLine(Output);
+  CheckOutput();
+
+  RunSelfTest(password, encoded);
+  EndProgram(0);
+}
+
+}  // namespace pwscramble
