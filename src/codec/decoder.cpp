@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "codec/decode.h"
 #include "codec/scramble.h"
 #include "pwscramble/codec.h"
 
@@ -69,27 +70,26 @@ TripleReading ParseTriple(char* triple) noexcept {
   return ReadTriple(triple);
 }
 
-ShortText DecodePassword(char* text) noexcept {
-  ShortText result;
+bool DecodeChecked(char* text, ShortText& result) noexcept {
   MakeEmpty(result);
-  if (text == nullptr) return result;
+  if (text == nullptr) return false;
 
   // Counting stops past the longest readable text, so a huge text costs no more than that.
   std::size_t n = 0;
   while (n <= kMaxEncodedDigits && text[n] != '\0')
     ++n;
-  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return result;
+  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return false;
 
   const TripleReading tail = ReadTriple(text + n - 3);
-  if (!tail.ok) return result;
+  if (!tail.ok) return false;
   const TripleReading lead = ReadTriple(text);
   if (!lead.ok) {
     text[3] = '\0';
-    return result;
+    return false;
   }
 
   const std::size_t bodyCount = n / 3 - 2;
-  if (bodyCount < 1) return result;
+  if (bodyCount < 1) return false;
 
   // Body byte k lands at position k - 1, so the length byte is the work buffer's own length.
   ShortText work;
@@ -98,7 +98,7 @@ ShortText DecodePassword(char* text) noexcept {
     const TripleReading body = ReadTriple(triple);
     if (!body.ok) {
       triple[3] = '\0';
-      return result;
+      return false;
     }
     const std::uint8_t salt = k % 2 == 1 ? tail.byte : lead.byte;
     work.bytes[k - 1] = static_cast<std::uint8_t>(body.byte ^ salt);
@@ -107,10 +107,16 @@ ShortText DecodePassword(char* text) noexcept {
   // A length beyond the bytes that follow it means a damaged text: reject it rather than
   // invent the missing bytes.
   const std::size_t length = work.bytes[0];
-  if (length > bodyCount - 1) return result;
+  if (length > bodyCount - 1) return false;
 
   ScrambleInverse(work);
   std::memcpy(result.bytes, work.bytes, length + 1);
+  return true;
+}
+
+ShortText DecodePassword(char* text) noexcept {
+  ShortText result;
+  DecodeChecked(text, result);
   return result;
 }
 
