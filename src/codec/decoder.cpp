@@ -88,8 +88,9 @@ bool DecodeChecked(char* text, ShortText& result) noexcept {
     return false;
   }
 
+  // One or two triples hold no body triple; the count is unsigned, so test before subtracting.
+  if (n / 3 < 3) return false;
   const std::size_t bodyCount = n / 3 - 2;
-  if (bodyCount < 1) return false;
 
   // Body byte k lands at position k - 1, so the length byte is the work buffer's own length.
   ShortText work;
