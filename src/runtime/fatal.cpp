@@ -74,10 +74,13 @@ __attribute__((noinline)) void CheckOutput() noexcept {
 __attribute__((noinline)) void EndProgram(int status) noexcept {
   // A disk file gets its last bytes only here; losing them must not pass for success.
   const int failure = RunClosingStep();
+  // No call of a function that never returns needs code behind it, so its return address can lie
+  // past the end of the caller, in whatever function follows; one byte back is still the call.
   if (failure != 0)
     FatalError(failure,
                CodeAddress(reinterpret_cast<std::uintptr_t>(
-                   __builtin_extract_return_addr(__builtin_return_address(0)))),
+                               __builtin_extract_return_addr(__builtin_return_address(0))) -
+                           1),
                0);
   DosExit(status);
 }

@@ -67,7 +67,7 @@ int RunClosingStep() noexcept;
 
 // The normal end: runs the closing step and ends the process with status. When the closing
 // step's write to a disk file fails, that failure is reported as by FatalError instead, with
-// the address this call returns to.
+// the address of the last byte of this call's instruction (the call never returns).
 [[noreturn]] void EndProgram(int status) noexcept;
 
 // Registers the fault handler that turns processor faults into fatal errors (200 to 217).
