@@ -1,0 +1,125 @@
+// Starting the programs under test as a user's shell would, with the standard handles and limits
+// each case needs, and reading what they print.
+#ifndef PWSCRAMBLE_TESTS_E2E_SUPPORT_H
+#define PWSCRAMBLE_TESTS_E2E_SUPPORT_H
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pwscramble_e2e {
+
+inline constexpr const char* kTool = PWSCRAMBLE_E2E_TOOL;
+inline constexpr const char* kStrace = PWSCRAMBLE_E2E_STRACE;
+inline constexpr const char* kAddr2line = PWSCRAMBLE_E2E_ADDR2LINE;
+inline constexpr bool kHasLineInfo = PWSCRAMBLE_E2E_LINE_INFO != 0;
+inline constexpr bool kSanitizers = PWSCRAMBLE_E2E_SANITIZERS != 0;
+
+inline constexpr std::string_view kBlankMessage = "Don't use a blank password!\r\n";
+inline constexpr std::string_view kOkayLine = "testing:  okay.\r\n";
+inline constexpr std::string_view kFailedLine = "testing:  failed!\r\n";
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+
+  int get() const { return fd_; }
+  int Release();
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+// A pipe whose ends are closed on exec, so that a child holds only the end it is given.
+Pipe MakePipe();
+
+// A regular file, already unlinked, open for reading and writing.
+Fd MakeScratchFile();
+// Everything in the file, read from its start.
+std::string FileContents(int fd);
+// Reads fd until end of file.
+std::string ReadAll(int fd);
+
+struct ChildSetup {
+  int stdoutFd = -1;  // -1: the child starts with standard output closed
+  int stderrFd = -1;  // -1: closed
+  std::optional<rlim_t> fileSizeLimit;
+};
+
+// Starts program with the arguments (argv[0] is the program path) and the given standard
+// handles; standard input is /dev/null.
+pid_t StartChild(const std::string& program, const std::vector<std::string>& args,
+                 const ChildSetup& setup);
+
+// Waits for the child: its exit status, or 1000 plus the signal number when a signal ended it.
+int WaitChild(pid_t pid);
+
+struct Outcome {
+  std::string out;  // empty when standard output was not a pipe of ours
+  std::string err;
+  int status;  // as WaitChild
+};
+
+// Runs program with standard output and standard error on pipes.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Runs program with standard output on stdoutFd (-1: closed) and standard error on a pipe.
+Outcome RunWithStdout(const std::string& program, const std::vector<std::string>& args,
+                      int stdoutFd, std::optional<rlim_t> fileSizeLimit = std::nullopt);
+
+// The tool's output split at its first line end: encoded is the first line without CR LF, rest
+// everything after it. found is false when there is no CR LF at all.
+struct ToolLines {
+  bool found;
+  std::string encoded;
+  std::string rest;
+};
+ToolLines SplitFirstLine(const std::string& out);
+
+// Checks that line is an encoded text as the tool writes it for a password of passwordLength
+// bytes: the right number of digits, each triple a hundreds digit 1 or 2 for values of 100 to 255
+// or a mask digit 3 to 9 for values below 100.
+::testing::AssertionResult IsEncodedText(std::string_view line, std::size_t passwordLength);
+
+// What the library decodes from an encoded text, as bytes.
+std::string Decode(std::string_view encoded);
+
+// length bytes from 33 to 255, the same for the same seed.
+std::string RandomPassword(std::size_t length, std::uint32_t seed);
+
+// The address of a "Runtime error N at AAAAAAAA..." line, or nullopt when the line has another
+// form.
+std::optional<std::uint32_t> ReportAddress(std::string_view line);
+
+// The report line for number at address, with the fault code when it is non-zero.
+std::string ReportLine(int number, std::uint32_t address, std::uint32_t faultCode = 0);
+
+// What addr2line says about address in program ("file:line"), or nullopt when addr2line is not
+// available.
+std::optional<std::string> SourceOf(const std::string& program, std::uint32_t address);
+
+// Printable form of bytes for failure messages.
+std::string Escaped(std::string_view bytes);
+
+}  // namespace pwscramble_e2e
+
+#endif  // PWSCRAMBLE_TESTS_E2E_SUPPORT_H
