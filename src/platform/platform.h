@@ -10,6 +10,7 @@
 namespace pwscramble {
 
 using Handle = int;
+inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
 inline constexpr Handle kStandardError = 2;
 
@@ -80,6 +81,34 @@ enum class SysInfo : std::uint8_t { QSV_MS_COUNT };
 
 // QSV_MS_COUNT: a millisecond counter that runs from an arbitrary point, its low 32 bits.
 std::uint32_t DosQuerySysInfo(SysInfo what) noexcept;
+
+// Result of opening a file: error is the system's error code (0 on success), handle the open
+// handle when error is 0.
+struct OpenResult {
+  std::uint32_t error;
+  Handle handle;
+};
+
+// Opens the file at path for reading. The handle is not inherited by programs this process
+// starts.
+OpenResult DosOpen(const char* path) noexcept;
+
+// Result of one read: error is the system's error code (0 on success), read the bytes stored;
+// 0 bytes without an error is the end of the file.
+struct ReadResult {
+  std::uint32_t error;
+  std::size_t read;
+};
+
+// One read of at most count bytes from handle; an interrupted read is retried.
+ReadResult DosRead(Handle handle, void* bytes, std::size_t count) noexcept;
+
+// Closes a handle from DosOpen; returns the system's error code, 0 on success.
+std::uint32_t DosClose(Handle handle) noexcept;
+
+// A short English description of a system error code, as users of the system know it ("No such
+// file or directory"); never nullptr, and valid until the next call.
+const char* DosErrorText(std::uint32_t error) noexcept;
 
 // count bytes of memory, or nullptr when there are none to be had.
 void* DosAllocMem(std::size_t count) noexcept;
