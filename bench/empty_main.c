@@ -1,0 +1,5 @@
+/* The floor for the cost of any process: a program that does nothing, built and linked like
+   pwscramble, so that the difference between the two is what pwscramble itself costs. */
+int main(void) {
+  return 0;
+}
