@@ -64,16 +64,9 @@ inline TripleReading ReadTriple(char* triple) noexcept {
   return ReadNumber(c);
 }
 
-}  // namespace
-
-TripleReading ParseTriple(char* triple) noexcept {
-  return ReadTriple(triple);
-}
-
-bool DecodeChecked(char* text, ShortText& result) noexcept {
-  MakeEmpty(result);
-  if (text == nullptr) return false;
-
+// The decoder for every text: each triple through ParseTriple, in the order tail, lead, body,
+// with the writes into text that go with it.
+bool DecodeAnyText(char* text, ShortText& result) noexcept {
   // Counting stops past the longest readable text, so a huge text costs no more than that.
   std::size_t n = 0;
   while (n <= kMaxEncodedDigits && text[n] != '\0')
@@ -113,6 +106,134 @@ bool DecodeChecked(char* text, ShortText& result) noexcept {
   ScrambleInverse(work);
   std::memcpy(result.bytes, work.bytes, length + 1);
   return true;
+}
+
+// What each character adds to a triple of the encoder's form, by its place: the hundreds for
+// a first character ('0' to '2', or one above '2' standing for 0), the tens and units for the
+// digits. Every other character, the zero byte included, adds kOtherForm, so one test of the
+// sum finds any of them.
+constexpr unsigned kOtherForm = 0x400;
+
+struct PlaceTable {
+  std::uint16_t first[256];
+  std::uint16_t tens[256];
+  std::uint16_t units[256];
+};
+
+constexpr PlaceTable MakePlaceTable() noexcept {
+  PlaceTable table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool digit = c >= '0' && c <= '9';
+    table.first[c] = static_cast<std::uint16_t>(c < '0'    ? kOtherForm
+                                                : c <= '2' ? (c - '0') * 100
+                                                           : 0);
+    table.tens[c] = static_cast<std::uint16_t>(digit ? (c - '0') * 10 : kOtherForm);
+    table.units[c] = static_cast<std::uint16_t>(digit ? c - '0' : kOtherForm);
+  }
+  return table;
+}
+
+constexpr PlaceTable kPlaces = MakePlaceTable();
+
+// The value of the triple at c, 0 to 299, or kOtherForm or more when it has another form.
+inline unsigned FastValue(const std::uint8_t* c) noexcept {
+  return unsigned{kPlaces.first[c[0]]} + unsigned{kPlaces.tens[c[1]]} +
+         unsigned{kPlaces.units[c[2]]};
+}
+
+// A triple's first character as the decoder leaves it: '0' for one above '2'. Without a branch,
+// which compilers keep only for arithmetic: mask digits and hundreds digits alternate at random.
+inline std::uint8_t FirstRewritten(std::uint8_t first) noexcept {
+  const unsigned over = 0u - (first > '2' ? 1u : 0u);
+  return static_cast<std::uint8_t>((first & ~over) | ('0' & over));
+}
+
+// The decoder for texts whose triples all have the encoder's form, which is every text that
+// EncodePassword writes. Once every triple reads, the outcome no longer depends on the order in
+// which they are read, so they are read front to back in one pass, first characters rewritten
+// on the way. At the first triple of another form the pass undoes its rewrites and leaves the
+// text to DecodeAnyText as it came.
+enum class FastOutcome { kDecoded, kRejected, kNotFast };
+
+FastOutcome DecodeFast(char* text, ShortText& result) noexcept {
+  // strnlen reads no further than one byte past the longest readable text, and fast.
+  const std::size_t n = strnlen(text, kMaxEncodedDigits + 1);
+  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return FastOutcome::kRejected;
+  const std::size_t count = n / 3;
+  if (count < 3) return FastOutcome::kNotFast;
+
+  auto* const start = reinterpret_cast<std::uint8_t*>(text);
+  // The salts are read first, so that the body can be freed of them as it is read; reading is
+  // all this does to them, and their first characters are rewritten with the others. Body
+  // bytes that are odd take the tail salt, even ones the lead salt.
+  const unsigned lead = FastValue(start);
+  const unsigned tail = FastValue(start + n - 3);
+  if ((lead | tail) >= kOtherForm) return FastOutcome::kNotFast;
+  const auto leadSalt = static_cast<std::uint8_t>(lead);
+  const auto tailSalt = static_cast<std::uint8_t>(tail);
+
+  // Body byte k is kept at back[count - 1 - k], so that the reversal of the scramble becomes a
+  // plain forward pass below. firsts[k] is its triple's first character as it came, for undoing
+  // the rewrites when a later triple turns out to have another form.
+  std::uint8_t back[kMaxEncodedDigits / 3];
+  std::uint8_t firsts[kMaxEncodedDigits / 3];
+  const std::size_t bodyCount = count - 2;
+  std::size_t k = 1;
+  const auto readBody = [&](std::uint8_t salt) noexcept {
+    std::uint8_t* const triple = start + 3 * k;
+    const std::uint8_t first = triple[0];
+    const unsigned value = FastValue(triple);
+    if (value >= kOtherForm) return false;
+    back[count - 1 - k] = static_cast<std::uint8_t>(value ^ salt);
+    firsts[k] = first;
+    triple[0] = FirstRewritten(first);
+    ++k;
+    return true;
+  };
+  // Two at a time, so that each of the pair has its salt without a test.
+  bool fast = true;
+  while (fast && k + 1 <= bodyCount)
+    fast = readBody(tailSalt) && readBody(leadSalt);
+  if (fast && k <= bodyCount) fast = readBody(tailSalt);
+  if (!fast) {
+    for (std::size_t undo = 1; undo < k; ++undo)
+      start[3 * undo] = firsts[undo];
+    return FastOutcome::kNotFast;
+  }
+  start[0] = FirstRewritten(start[0]);
+  start[n - 3] = FirstRewritten(start[n - 3]);
+
+  const std::uint8_t length = back[count - 2];
+  if (length > bodyCount - 1) return FastOutcome::kRejected;
+
+  // Body byte k is the scrambled byte of work position k - 1, which the reversal takes to
+  // position length + 2 - k; so position p reads back[offset + p]. The reversal and the inverse
+  // steps are one pass straight into result, which compilers vectorise.
+  const std::uint8_t* const scrambled = back + (count - 3 - length);
+  for (std::size_t position = 1; position <= length; ++position)
+    result.bytes[position] = InverseStep(scrambled[position], position, length);
+  result.bytes[0] = length;
+  return FastOutcome::kDecoded;
+}
+
+}  // namespace
+
+TripleReading ParseTriple(char* triple) noexcept {
+  return ReadTriple(triple);
+}
+
+bool DecodeChecked(char* text, ShortText& result) noexcept {
+  MakeEmpty(result);
+  if (text == nullptr) return false;
+  switch (DecodeFast(text, result)) {
+    case FastOutcome::kDecoded:
+      return true;
+    case FastOutcome::kRejected:
+      return false;
+    case FastOutcome::kNotFast:
+      break;
+  }
+  return DecodeAnyText(text, result);
 }
 
 ShortText DecodePassword(char* text) noexcept {

@@ -3,48 +3,88 @@
 #ifndef PWSCRAMBLE_CODEC_RANDOM_H
 #define PWSCRAMBLE_CODEC_RANDOM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pwscramble {
 
-// PCG32 (O'Neill): a 64-bit linear congruential step and a permuted 32-bit output; one
-// multiply a draw, and it passes the usual statistical batteries. Ample for salts and mask digits.
-struct RandomSource {
-  std::uint64_t state;
-};
+// 64 x 64 -> 128-bit products for the unbiased range reductions; both compilers have the type.
+__extension__ using Unsigned128 = unsigned __int128;
 
-inline constexpr std::uint64_t kPcgMultiplier = 6364136223846793005ull;
-inline constexpr std::uint64_t kPcgIncrement = 1442695040888963407ull;
+// Mask digits (0 to 6) cut from one 64-bit output: 7^21 < 2^64, and 2^64 mod 7^21 is under
+// 0.1% of 2^64, so a batch is almost never drawn again.
+inline constexpr unsigned kDigitsPerBatch = 21;
 
-constexpr std::uint32_t Next32(RandomSource& source) noexcept {
-  const std::uint64_t old = source.state;
-  source.state = old * kPcgMultiplier + kPcgIncrement;
-  const auto shifted = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
-  const auto rotation = static_cast<std::uint32_t>(old >> 59);
-  return (shifted >> rotation) | (shifted << ((0u - rotation) & 31u));
+constexpr std::uint64_t PowerOfSeven(unsigned exponent) noexcept {
+  std::uint64_t power = 1;
+  for (unsigned i = 0; i < exponent; ++i)
+    power *= 7;
+  return power;
 }
 
-// Seeds as PCG32's reference does, so that nearby seeds start far apart in the sequence.
+// SplitMix64 (Steele, Lea, Flood): one addition and two multiplies an output, and it passes
+// the usual statistical batteries; ample for salts and mask digits. batch holds what is left of
+// the output that the mask digits are cut from, good for digitsLeft more of them.
+struct RandomSource {
+  std::uint64_t state;
+  std::uint64_t batch;
+  unsigned digitsLeft;
+};
+
+constexpr std::uint64_t Next64(RandomSource& source) noexcept {
+  std::uint64_t z = source.state += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// The output mixes the state fully, so consecutive seeds give unrelated sequences.
 constexpr void Reseed(RandomSource& source, std::uint32_t seed) noexcept {
-  source.state = 0;
-  Next32(source);
-  source.state += seed;
-  Next32(source);
+  source.state = seed;
+  source.batch = 0;
+  source.digitsLeft = 0;
 }
 
 // A uniform integer from 0 to bound - 1 (bound 1 to 2^32 - 1), without the bias of a plain
 // modulo: Lemire's multiply-and-reject, which almost never draws twice.
 constexpr std::uint32_t RandomBelow(RandomSource& source, std::uint32_t bound) noexcept {
-  std::uint64_t product = static_cast<std::uint64_t>(Next32(source)) * bound;
-  auto low = static_cast<std::uint32_t>(product);
-  if (low < bound) {
-    const std::uint32_t threshold = (0u - bound) % bound;
-    while (low < threshold) {
-      product = static_cast<std::uint64_t>(Next32(source)) * bound;
-      low = static_cast<std::uint32_t>(product);
-    }
+  Unsigned128 product = static_cast<Unsigned128>(Next64(source)) * bound;
+  if (static_cast<std::uint64_t>(product) < bound) {
+    const std::uint64_t threshold = (0ull - bound) % bound;
+    while (static_cast<std::uint64_t>(product) < threshold)
+      product = static_cast<Unsigned128>(Next64(source)) * bound;
   }
-  return static_cast<std::uint32_t>(product >> 32);
+  return static_cast<std::uint32_t>(product >> 64);
+}
+
+// A uniform integer from 0 to 6. Multiplying an output x by 7 again and again yields the base-7
+// digits of floor(x * 7^21 / 2^64), highest first, and what is left after 21 of them is
+// (x * 7^21) mod 2^64. An output is taken only when that rest passes Lemire's rejection test
+// for the bound 7^21, which makes all 21 digits exactly uniform and independent.
+constexpr std::uint8_t RandomDigit(RandomSource& source) noexcept {
+  constexpr std::uint64_t kBatchBound = PowerOfSeven(kDigitsPerBatch);
+  constexpr std::uint64_t kThreshold = (0ull - kBatchBound) % kBatchBound;
+  if (source.digitsLeft == 0) {
+    do
+      source.batch = Next64(source);
+    while (source.batch * kBatchBound < kThreshold);  // the product modulo 2^64
+    source.digitsLeft = kDigitsPerBatch;
+  }
+  // The high half of the 128-bit product, from the two 32-bit halves of the batch: a plain
+  // 64-bit multiply keeps the batch in any register, where a 128-bit one pins it to two.
+  const std::uint64_t rest = source.batch;
+  const std::uint64_t digit = ((rest >> 32) * 7 + (((rest & 0xFFFFFFFFu) * 7) >> 32)) >> 32;
+  source.batch = rest * 7;
+  --source.digitsLeft;
+  return static_cast<std::uint8_t>(digit);
+}
+
+// count draws from 0 to 6 into out, in order: the same draws as count calls of RandomDigit.
+constexpr void DrawDigits(RandomSource& source, std::uint8_t* out, std::size_t count) noexcept {
+  RandomSource local = source;  // in registers: stores to out may not alias it
+  for (std::size_t i = 0; i < count; ++i)
+    out[i] = RandomDigit(local);
+  source = local;
 }
 
 }  // namespace pwscramble

@@ -35,6 +35,52 @@ constexpr std::size_t RuleIndexOf(std::size_t position) noexcept {
   return kRotationRuleCount - 1;
 }
 
+// Each position's step, looked up once per byte instead of testing the seven rules. A rotation
+// is a multiply: the byte times 2^k holds the byte rotated left by k in its two bytes OR-ed
+// together, which needs no test of k and vectorises. Separate arrays, for the same reason.
+struct StepTable {
+  std::uint8_t mixMask[kShortTextCapacity + 1];         // 0xFF where the length is mixed in, else 0
+  std::uint16_t forwardFactor[kShortTextCapacity + 1];  // 2^k for the rule's rotation left by k
+  std::uint16_t inverseFactor[kShortTextCapacity + 1];  // 2^(8 - k), the rotation back
+};
+
+constexpr StepTable MakeStepTable() noexcept {
+  StepTable table{};
+  for (std::size_t i = 1; i <= kShortTextCapacity; ++i) {
+    const RotationRule& rule = RotationSchedule[RuleIndexOf(i)];
+    const unsigned left =
+        rule.direction == RotationDirection::kLeft ? rule.amount : 8u - rule.amount;
+    table.mixMask[i] = LengthMixSelects(i) ? 0xFF : 0x00;
+    table.forwardFactor[i] = static_cast<std::uint16_t>(1u << left);
+    table.inverseFactor[i] = static_cast<std::uint16_t>(1u << (8 - left));
+  }
+  return table;
+}
+
+// Not inline: each file has its own copy, addressed directly rather than through the global
+// offset table.
+constexpr StepTable kSteps = MakeStepTable();
+
+constexpr std::uint8_t RotateByFactor(unsigned byte, unsigned factor) noexcept {
+  const unsigned product = byte * factor;
+  return static_cast<std::uint8_t>(product | (product >> 8));
+}
+
+// The forward step of position (1 to 255) in a text of length n: the length mix where selected,
+// then the rotation.
+constexpr std::uint8_t ForwardStep(std::uint8_t byte, std::size_t position,
+                                   std::uint8_t n) noexcept {
+  return RotateByFactor(static_cast<unsigned>(byte ^ (n & kSteps.mixMask[position])),
+                        kSteps.forwardFactor[position]);
+}
+
+// The inverse of ForwardStep: the opposite rotation, then the length mix.
+constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t position,
+                                   std::uint8_t n) noexcept {
+  return static_cast<std::uint8_t>(RotateByFactor(byte, kSteps.inverseFactor[position]) ^
+                                   (n & kSteps.mixMask[position]));
+}
+
 // Scrambles bytes 1 to n of text in place (n = byte 0): at each position the length mix where
 // selected, then the position's rotation; then the content is reversed. Byte 0 and the bytes
 // after n are neither read nor written.

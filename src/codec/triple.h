@@ -2,38 +2,56 @@
 #ifndef PWSCRAMBLE_CODEC_TRIPLE_H
 #define PWSCRAMBLE_CODEC_TRIPLE_H
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/random.h"
 #include "pwscramble/text.h"
 
 namespace pwscramble {
 
-// The three digits ZeroPad(value, 3) gives, for every byte value.
+// The three digits ZeroPad(value, 3) gives, for every byte value, and a zero byte after them,
+// as one 32-bit word in the machine's byte order, so that a triple is one load and one store.
 struct TripleTable {
-  char digits[256][3];
+  std::uint32_t words[256];
 };
+
+// The shift that brings a word's first character to its low byte.
+inline constexpr unsigned kFirstCharShift = std::endian::native == std::endian::little ? 0 : 24;
 
 constexpr TripleTable MakeTripleTable() noexcept {
   TripleTable table{};
   for (int v = 0; v < 256; ++v) {
     const ShortText padded = ZeroPad(v, 3);
-    for (int k = 0; k < 3; ++k)
-      table.digits[v][k] = static_cast<char>(padded.bytes[k + 1]);
+    for (unsigned k = 0; k < 3; ++k) {
+      const unsigned shift = kFirstCharShift == 0 ? 8 * k : 24 - 8 * k;
+      table.words[v] |= static_cast<std::uint32_t>(padded.bytes[k + 1]) << shift;
+    }
   }
   return table;
 }
 
-inline constexpr TripleTable kTriples = MakeTripleTable();
+// Not inline: each file that writes triples has its own copy, addressed directly rather than
+// through the global offset table.
+constexpr TripleTable kTriples = MakeTripleTable();
 
-// Writes the triple of value to out[0..2]: its three decimal digits, the leading 0 of a value
-// below 100 replaced by a mask digit 3 to 9 drawn from source. Draws once for a value below 100
-// and not otherwise.
-constexpr void FormatTriple(std::uint8_t value, RandomSource& source, char* out) noexcept {
-  out[0] = kTriples.digits[value][0];
-  out[1] = kTriples.digits[value][1];
-  out[2] = kTriples.digits[value][2];
-  if (out[0] == '0') out[0] = static_cast<char>(51 + RandomBelow(source, 7));
+// Writes the triple of value to out[0..2] and a zero byte to out[3]: its three decimal digits,
+// the leading 0 of a value below 100 replaced by the mask digit '3' + maskDigit (maskDigit 0 to
+// 6; it is ignored for a value of 100 or more). Whether a triple is masked depends on random
+// data, so it is decided without a branch that the processor would mispredict on every other
+// triple.
+inline void WriteTriple(std::uint8_t value, std::uint8_t maskDigit, char* out) noexcept {
+  const std::uint32_t masked = value < 100 ? 1u : 0u;
+  const std::uint32_t word =
+      kTriples.words[value] + (((0u - masked) & (3u + maskDigit)) << kFirstCharShift);
+  std::memcpy(out, &word, 4);
+}
+
+// Writes the triple of value to out[0..3] as WriteTriple does, drawing its mask digit from
+// source: once for a value below 100 and not otherwise.
+inline void FormatTriple(std::uint8_t value, RandomSource& source, char* out) noexcept {
+  WriteTriple(value, value < 100 ? RandomDigit(source) : 0, out);
 }
 
 }  // namespace pwscramble
