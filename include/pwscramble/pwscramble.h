@@ -84,10 +84,11 @@ PWSCRAMBLE_API int pwscramble_encode(const void* password, size_t length, char* 
 
 /*
  * pwscramble_encode_seeded() :
- *  pwscramble_encode() with the salts drawn from ms_count instead of the system's counter: the
- *  same password and ms_count always give the same text from the same library version. For tests
- * and reproducible output; a fixed ms_count makes the text predictable, so production code calls
- * pwscramble_encode(). Arguments, bounds and returns are those of pwscramble_encode().
+ *  pwscramble_encode() with the salts drawn from ms_count instead of the system's counter: one
+ *  version of the library always gives the same text for the same password and ms_count. For
+ *  tests and reproducible output; a fixed ms_count makes the text predictable, so production
+ *  code calls pwscramble_encode(). Arguments, bounds and returns are those of
+ *  pwscramble_encode().
  */
 PWSCRAMBLE_API int pwscramble_encode_seeded(const void* password, size_t length, uint32_t ms_count,
                                             char* out, size_t out_size);
