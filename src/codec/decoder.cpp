@@ -118,6 +118,7 @@ struct PlaceTable {
   std::uint16_t first[256];
   std::uint16_t tens[256];
   std::uint16_t units[256];
+  std::uint8_t rewritten[256];  // a first character as the decoder leaves it: '0' above '2'
 };
 
 constexpr PlaceTable MakePlaceTable() noexcept {
@@ -129,6 +130,7 @@ constexpr PlaceTable MakePlaceTable() noexcept {
                                                            : 0);
     table.tens[c] = static_cast<std::uint16_t>(digit ? (c - '0') * 10 : kOtherForm);
     table.units[c] = static_cast<std::uint16_t>(digit ? c - '0' : kOtherForm);
+    table.rewritten[c] = static_cast<std::uint8_t>(c > '2' ? '0' : c);
   }
   return table;
 }
@@ -139,13 +141,6 @@ constexpr PlaceTable kPlaces = MakePlaceTable();
 inline unsigned FastValue(const std::uint8_t* c) noexcept {
   return unsigned{kPlaces.first[c[0]]} + unsigned{kPlaces.tens[c[1]]} +
          unsigned{kPlaces.units[c[2]]};
-}
-
-// A triple's first character as the decoder leaves it: '0' for one above '2'. Without a branch,
-// which compilers keep only for arithmetic: mask digits and hundreds digits alternate at random.
-inline std::uint8_t FirstRewritten(std::uint8_t first) noexcept {
-  const unsigned over = 0u - (first > '2' ? 1u : 0u);
-  return static_cast<std::uint8_t>((first & ~over) | ('0' & over));
 }
 
 // The decoder for texts whose triples all have the encoder's form, which is every text that
@@ -173,36 +168,39 @@ FastOutcome DecodeFast(char* text, ShortText& result) noexcept {
   const auto tailSalt = static_cast<std::uint8_t>(tail);
 
   // Body byte k is kept at back[count - 1 - k], so that the reversal of the scramble becomes a
-  // plain forward pass below. firsts[k] is its triple's first character as it came, for undoing
-  // the rewrites when a later triple turns out to have another form.
+  // plain forward pass below. firsts[k - 1] is body triple k's first character as it came, for
+  // undoing the rewrites when a later triple turns out to have another form.
   std::uint8_t back[kMaxEncodedDigits / 3];
   std::uint8_t firsts[kMaxEncodedDigits / 3];
-  const std::size_t bodyCount = count - 2;
-  std::size_t k = 1;
+  std::uint8_t* triple = start + 3;
+  std::uint8_t* stored = back + count - 2;
+  std::uint8_t* saved = firsts;
+  std::uint8_t* const tailTriple = start + n - 3;
   const auto readBody = [&](std::uint8_t salt) noexcept {
-    std::uint8_t* const triple = start + 3 * k;
     const std::uint8_t first = triple[0];
     const unsigned value = FastValue(triple);
     if (value >= kOtherForm) return false;
-    back[count - 1 - k] = static_cast<std::uint8_t>(value ^ salt);
-    firsts[k] = first;
-    triple[0] = FirstRewritten(first);
-    ++k;
+    *stored-- = static_cast<std::uint8_t>(value ^ salt);
+    *saved++ = first;
+    triple[0] = kPlaces.rewritten[first];
+    triple += 3;
     return true;
   };
   // Two at a time, so that each of the pair has its salt without a test.
   bool fast = true;
-  while (fast && k + 1 <= bodyCount)
+  while (fast && triple + 3 < tailTriple)
     fast = readBody(tailSalt) && readBody(leadSalt);
-  if (fast && k <= bodyCount) fast = readBody(tailSalt);
+  if (fast && triple < tailTriple) fast = readBody(tailSalt);
   if (!fast) {
-    for (std::size_t undo = 1; undo < k; ++undo)
-      start[3 * undo] = firsts[undo];
+    const std::uint8_t* first = firsts;
+    for (std::uint8_t* undo = start + 3; undo < triple; undo += 3)
+      *undo = *first++;
     return FastOutcome::kNotFast;
   }
-  start[0] = FirstRewritten(start[0]);
-  start[n - 3] = FirstRewritten(start[n - 3]);
+  start[0] = kPlaces.rewritten[start[0]];
+  tailTriple[0] = kPlaces.rewritten[tailTriple[0]];
 
+  const std::size_t bodyCount = count - 2;
   const std::uint8_t length = back[count - 2];
   if (length > bodyCount - 1) return FastOutcome::kRejected;
 

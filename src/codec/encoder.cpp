@@ -27,49 +27,51 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
   const auto leadSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
   const auto tailSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
 
-  // The value of every triple in writing order: the lead salt, the body, the tail salt. The body
-  // is the length byte followed by the scrambled password. The scramble reverses the content,
-  // so body byte i + 1 is the forward step of password position length + 1 - i, computed
-  // straight from the caller's password with no working copy. A 255-byte password has no body:
-  // its body count, held in one byte, wraps to 0.
-  constexpr std::size_t kMostTriples = kMaxPasswordLength + 3;
-  std::uint8_t values[kMostTriples];
-  std::size_t count = 0;
-  values[count++] = leadSalt;
-  if (length <= kMaxPasswordLength) {
-    values[count++] = static_cast<std::uint8_t>(length ^ tailSalt);
-    // Two at a time, so that each of the pair has its salt without a test: body bytes 2, 4, ...
-    // take the lead salt, body bytes 3, 5, ... the tail salt.
-    std::size_t position = length;
-    for (; position >= 2; position -= 2) {
-      values[count++] = static_cast<std::uint8_t>(
-          ForwardStep(password.bytes[position], position, length) ^ leadSalt);
-      values[count++] = static_cast<std::uint8_t>(
-          ForwardStep(password.bytes[position - 1], position - 1, length) ^ tailSalt);
-    }
-    if (position == 1)
-      values[count++] =
-          static_cast<std::uint8_t>(ForwardStep(password.bytes[1], 1, length) ^ leadSalt);
+  // The scramble steps every position and then reverses the content, so password position p
+  // becomes body byte length + 2 - p. The body bytes are computed here by position, straight
+  // from the caller's password with no working copy, in a loop that compilers vectorise; the
+  // writing below takes them in reverse. Body bytes that are even take the lead salt, odd ones
+  // the tail salt: position p takes the lead salt when length - p is even.
+  std::uint8_t body[kMaxPasswordLength + 1];  // by position, 1 to length
+  const unsigned bodyLength = length <= kMaxPasswordLength ? length : 0;
+  const auto saltFlip = static_cast<std::uint8_t>(leadSalt ^ tailSalt);
+  unsigned maskCount = 0;
+  for (unsigned p = 1; p <= bodyLength; ++p) {
+    const unsigned leadTaken = 0u - ((p ^ length ^ 1u) & 1u);
+    const auto salt = static_cast<std::uint8_t>(tailSalt ^ (saltFlip & leadTaken));
+    const auto value = static_cast<std::uint8_t>(ForwardStep(password.bytes[p], p, length) ^ salt);
+    body[p] = value;
+    maskCount += value < 100 ? 1u : 0u;
   }
-  values[count++] = tailSalt;
+
+  // A 255-byte password has no body, not even the length byte: its body count, held in one
+  // byte, wraps to 0.
+  const bool hasBody = length <= kMaxPasswordLength;
+  const auto lengthByte = static_cast<std::uint8_t>(length ^ tailSalt);
+  maskCount += (leadSalt < 100 ? 1u : 0u) + (tailSalt < 100 ? 1u : 0u) +
+               (hasBody && lengthByte < 100 ? 1u : 0u);
 
   // One mask digit for each value below 100, drawn in writing order; one more, never used, so
-  // that the writing loop may read a digit for every triple.
-  unsigned maskCount = 0;
-  for (std::size_t t = 0; t < count; ++t)
-    maskCount += values[t] < 100 ? 1u : 0u;
-  std::uint8_t masks[kMostTriples + 1];
+  // that writing may read a digit for every triple.
+  std::uint8_t masks[kMaxPasswordLength + 4];
   DrawDigits(source, masks, maskCount);
   masks[maskCount] = 0;
 
-  // Each triple's four-byte store puts a zero after it, which the next triple overwrites; the
-  // last one is the text's terminator.
+  // In writing order. Each triple's four-byte store puts a zero after it, which the next
+  // triple overwrites; the last one is the text's terminator.
+  char* next = out;
   std::size_t mask = 0;
-  for (std::size_t t = 0; t < count; ++t) {
-    WriteTriple(values[t], masks[mask], out + 3 * t);
-    mask += values[t] < 100 ? 1 : 0;
-  }
-  return 3 * count;
+  const auto write = [&](std::uint8_t value) noexcept {
+    WriteTriple(value, masks[mask], next);
+    mask += value < 100 ? 1u : 0u;
+    next += 3;
+  };
+  write(leadSalt);
+  if (hasBody) write(lengthByte);
+  for (unsigned p = bodyLength; p >= 1; --p)
+    write(body[p]);
+  write(tailSalt);
+  return static_cast<std::size_t>(next - out);
 }
 
 CText EncodePasswordSeeded(ShortText password, std::uint32_t msCount) noexcept {

@@ -57,33 +57,47 @@ constexpr std::uint32_t RandomBelow(RandomSource& source, std::uint32_t bound) n
   return static_cast<std::uint32_t>(product >> 64);
 }
 
-// A uniform integer from 0 to 6. Multiplying an output x by 7 again and again yields the base-7
-// digits of floor(x * 7^21 / 2^64), highest first, and what is left after 21 of them is
+// A new output for the mask digits. Multiplying an output x by 7 again and again yields the
+// base-7 digits of floor(x * 7^21 / 2^64), highest first, and what is left after 21 of them is
 // (x * 7^21) mod 2^64. An output is taken only when that rest passes Lemire's rejection test
 // for the bound 7^21, which makes all 21 digits exactly uniform and independent.
-constexpr std::uint8_t RandomDigit(RandomSource& source) noexcept {
+constexpr void NewDigitBatch(RandomSource& source) noexcept {
   constexpr std::uint64_t kBatchBound = PowerOfSeven(kDigitsPerBatch);
   constexpr std::uint64_t kThreshold = (0ull - kBatchBound) % kBatchBound;
-  if (source.digitsLeft == 0) {
-    do
-      source.batch = Next64(source);
-    while (source.batch * kBatchBound < kThreshold);  // the product modulo 2^64
-    source.digitsLeft = kDigitsPerBatch;
-  }
-  // The high half of the 128-bit product, from the two 32-bit halves of the batch: a plain
-  // 64-bit multiply keeps the batch in any register, where a 128-bit one pins it to two.
-  const std::uint64_t rest = source.batch;
-  const std::uint64_t digit = ((rest >> 32) * 7 + (((rest & 0xFFFFFFFFu) * 7) >> 32)) >> 32;
-  source.batch = rest * 7;
-  --source.digitsLeft;
-  return static_cast<std::uint8_t>(digit);
+  do
+    source.batch = Next64(source);
+  while (source.batch * kBatchBound < kThreshold);  // the product modulo 2^64
+  source.digitsLeft = kDigitsPerBatch;
 }
 
-// count draws from 0 to 6 into out, in order: the same draws as count calls of RandomDigit.
+// The next digit of the batch: the high half of batch * 7, whose low half is the rest.
+constexpr std::uint8_t CutDigit(std::uint64_t& batch) noexcept {
+  const Unsigned128 product = static_cast<Unsigned128>(batch) * 7u;
+  batch = static_cast<std::uint64_t>(product);
+  return static_cast<std::uint8_t>(product >> 64);
+}
+
+// A uniform integer from 0 to 6.
+constexpr std::uint8_t RandomDigit(RandomSource& source) noexcept {
+  if (source.digitsLeft == 0) NewDigitBatch(source);
+  --source.digitsLeft;
+  return CutDigit(source.batch);
+}
+
+// count draws from 0 to 6 into out, in order: the same draws as count calls of RandomDigit,
+// cut a batch at a time.
 constexpr void DrawDigits(RandomSource& source, std::uint8_t* out, std::size_t count) noexcept {
   RandomSource local = source;  // in registers: stores to out may not alias it
-  for (std::size_t i = 0; i < count; ++i)
-    out[i] = RandomDigit(local);
+  while (count > 0) {
+    if (local.digitsLeft == 0) NewDigitBatch(local);
+    const unsigned take =
+        count < local.digitsLeft ? static_cast<unsigned>(count) : local.digitsLeft;
+    for (unsigned i = 0; i < take; ++i)
+      out[i] = CutDigit(local.batch);
+    local.digitsLeft -= take;
+    out += take;
+    count -= take;
+  }
   source = local;
 }
 
