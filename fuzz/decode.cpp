@@ -1,9 +1,11 @@
 // Any bytes, taken up to their first zero byte as an encoded text: DecodePassword never crashes
 // and never reads or writes outside that text; its result is at most 255 bytes and never longer
 // than the body triples behind the length triple; DecodePasswordCopy of the same bytes gives the
-// same result; the only writes into the text are the digit 0 over a first character above '2'
-// and zero bytes, so the text never gets longer; a text that decoded keeps its length, and a
-// second decoding of it gives the same password and changes nothing more. The target aborts
+// same result, and so do the C interface's pwscramble_decode (on the zero-terminated bytes) and
+// pwscramble_decode_n (on all of them, which must hold no zero byte to decode); the only writes
+// into the text are the digit 0 over a first character above '2' and zero bytes, so the text never
+// gets longer; a text that decoded keeps its length, and a second decoding of it gives the same
+// password and changes nothing more. The target aborts
 // (__builtin_trap) as soon as one of these fails.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "codec/decode.h"
 #include "pwscramble/codec.h"
+#include "pwscramble/pwscramble.h"
 #include "pwscramble/text.h"
 
 namespace {
@@ -61,6 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(TextEqual(checked, decoded));
   Require(std::memcmp(checkedText, text, size + 1) == 0);
   Require(accepted || length == 0);
+
+  // The C interface never writes into the text and must give the same verdict and password.
+  unsigned char out[PWSCRAMBLE_DECODED_MAX];
+  const int fromC = pwscramble_decode(original, out);
+  if (accepted) {
+    Require(fromC == static_cast<int>(length));
+    Require(std::memcmp(out, decoded.bytes + 1, length) == 0);
+  } else {
+    Require(fromC == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  }
+  const int fromSized = pwscramble_decode_n(reinterpret_cast<const char*>(data), size, out);
+  Require(before == size ? fromSized == fromC : fromSized == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  if (fromSized >= 0) Require(std::memcmp(out, decoded.bytes + 1, length) == 0);
 
   // Writes stay inside the text and are only the rewritten hundreds digits and zero bytes.
   const std::size_t after = std::strlen(text);

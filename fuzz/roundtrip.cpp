@@ -2,8 +2,10 @@
 // 3 * (L + 3) decimal digits in triples of values 0 to 255 that begin with 1 or 2 exactly when
 // the value is 100 or more; EncodePasswordInto writes the same text, with its zero, into a
 // buffer of exactly that size; and DecodePassword, like DecodePasswordCopy, gives the password
-// back byte for byte. A 255-byte password writes the two salt triples alone, which decode to the
-// empty text. The target aborts (__builtin_trap) as soon as one of these fails.
+// back byte for byte. The C interface's pwscramble_encode_seeded writes the same text into a
+// buffer of exactly that size and pwscramble_decode reads the password back. A 255-byte password
+// writes the two salt triples alone, which decode to the empty text. The target aborts
+// (__builtin_trap) as soon as one of these fails.
 //
 // Input: the first four bytes are the millisecond count (little-endian, missing bytes 0), the
 // rest is the password, cut to 255 bytes.
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include "pwscramble/codec.h"
+#include "pwscramble/pwscramble.h"
 #include "pwscramble/text.h"
 
 namespace {
@@ -71,6 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(pwscramble::Length(decoded) == 0);
   }
   Require(pwscramble::TextEqual(fromCopy, decoded));
+
+  // The C interface refuses the 255-byte password that the C++ encoder writes as salts alone.
+  char* const viaC = static_cast<char*>(std::malloc(expected + 1));
+  Require(viaC != nullptr);
+  const int written =
+      pwscramble_encode_seeded(password.bytes + 1, length, msCount, viaC, expected + 1);
+  unsigned char out[PWSCRAMBLE_DECODED_MAX];
+  if (length <= pwscramble::kMaxPasswordLength) {
+    Require(written == static_cast<int>(expected));
+    Require(std::memcmp(viaC, into, expected + 1) == 0);
+    Require(pwscramble_decode(viaC, out) == static_cast<int>(length));
+    Require(std::memcmp(out, password.bytes + 1, length) == 0);
+  } else {
+    Require(written == PWSCRAMBLE_ERROR_TOO_LONG);
+  }
+  std::free(viaC);
 
   std::free(into);
   pwscramble::ReleaseText(encoded);
