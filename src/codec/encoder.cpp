@@ -63,7 +63,7 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
   std::size_t mask = 0;
   const auto write = [&](std::uint8_t value) noexcept {
     WriteTriple(value, masks[mask], next);
-    mask += value < 100 ? 1u : 0u;
+    mask += IsMasked(value);
     next += 3;
   };
   write(leadSalt);

@@ -36,13 +36,18 @@ constexpr TripleTable MakeTripleTable() noexcept {
 // through the global offset table.
 constexpr TripleTable kTriples = MakeTripleTable();
 
+// 1 when the triple of value takes a mask digit (value below 100), else 0. A shift rather than
+// a comparison: compilers turn a comparison that feeds both the digit and the count of digits
+// drawn into a branch, which the processor mispredicts on every other triple.
+constexpr std::uint32_t IsMasked(std::uint8_t value) noexcept {
+  return (value - 100u) >> 31;
+}
+
 // Writes the triple of value to out[0..2] and a zero byte to out[3]: its three decimal digits,
 // the leading 0 of a value below 100 replaced by the mask digit '3' + maskDigit (maskDigit 0 to
-// 6; it is ignored for a value of 100 or more). Whether a triple is masked depends on random
-// data, so it is decided without a branch that the processor would mispredict on every other
-// triple.
+// 6; it is ignored for a value of 100 or more), without a branch.
 inline void WriteTriple(std::uint8_t value, std::uint8_t maskDigit, char* out) noexcept {
-  const std::uint32_t masked = value < 100 ? 1u : 0u;
+  const std::uint32_t masked = IsMasked(value);
   const std::uint32_t word =
       kTriples.words[value] + (((0u - masked) & (3u + maskDigit)) << kFirstCharShift);
   std::memcpy(out, &word, 4);
