@@ -6,6 +6,7 @@
 // against that at 64.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -134,12 +135,21 @@ void BM_RoundTrip(benchmark::State& state) {
   ReportBytes(state);
 }
 
-BENCHMARK(BM_EncodePasswordSeeded)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_EncodePassword)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_EncodePasswordInto)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_DecodePassword)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_DecodeCopyOnly)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_RoundTrip)->Arg(8)->Arg(64)->Arg(254);
+// The lengths, and with --benchmark_repetitions the least time of the repetitions beside the
+// mean and median: on a shared machine other work only ever adds time, so the least is the
+// steadiest estimate of what a call costs. (In the min rows the bytes-per-second column is the
+// least rate, not the rate of the least time.)
+void Lengths(benchmark::internal::Benchmark* b) {
+  b->Arg(8)->Arg(64)->Arg(254)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_EncodePasswordSeeded)->Apply(Lengths);
+BENCHMARK(BM_EncodePassword)->Apply(Lengths);
+BENCHMARK(BM_EncodePasswordInto)->Apply(Lengths);
+BENCHMARK(BM_DecodePassword)->Apply(Lengths);
+BENCHMARK(BM_DecodeCopyOnly)->Apply(Lengths);
+BENCHMARK(BM_RoundTrip)->Apply(Lengths);
 
 #if PWSCRAMBLE_BENCH_OPENSSL
 // base64 of a 254-byte input: 340 characters and the zero that EVP_EncodeBlock writes.
@@ -182,34 +192,34 @@ void BM_Base64RoundTrip(benchmark::State& state) {
   ReportBytes(state);
 }
 
-BENCHMARK(BM_Base64Encode)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_Base64Decode)->Arg(8)->Arg(64)->Arg(254);
-BENCHMARK(BM_Base64RoundTrip)->Arg(8)->Arg(64)->Arg(254);
+BENCHMARK(BM_Base64Encode)->Apply(Lengths);
+BENCHMARK(BM_Base64Decode)->Apply(Lengths);
+BENCHMARK(BM_Base64RoundTrip)->Apply(Lengths);
 #endif
 
 // The console report, and the time per iteration of every benchmark for the ratios. With
-// --benchmark_repetitions the median is taken.
+// --benchmark_repetitions the least time of the repetitions is taken.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const bool least = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.run_type == Run::RT_Aggregate && !least) continue;
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      if (median) {
+      if (least) {
         seconds_[name] = seconds;
-        medians_.insert(name);
-      } else if (medians_.count(name) == 0) {
+        least_.insert(name);
+      } else if (least_.count(name) == 0) {
         seconds_[name] = seconds;
       }
     }
   }
 
   void PrintRatios() const {
-    std::printf("\nRatios (real time per iteration, this run):\n");
+    std::printf("\nRatios (real time per iteration, this run; the least of the repetitions):\n");
     Ratio("round trip 254 B / base64 round trip 254 B", "BM_RoundTrip/254", 1.0,
           "BM_Base64RoundTrip/254", 1.0, "<= 1.00");
     Ratio("encode (seeded) 254 B / base64 encode 254 B", "BM_EncodePasswordSeeded/254", 1.0,
@@ -240,7 +250,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> seconds_;
-  std::set<std::string> medians_;
+  std::set<std::string> least_;
 };
 
 }  // namespace
