@@ -11,6 +11,23 @@
 
 namespace pwscramble {
 
+// Where an argument lies in the process's own argument memory.
+struct ArgumentPlace {
+  char* start;  // nullptr when there is no such argument
+  std::size_t length;
+};
+
+// The position-th argument (counted from 1), found in one scan; start is nullptr when there are
+// fewer arguments.
+ArgumentPlace FindArgument(const CommandLineArea& area, int position) noexcept;
+
+// The argument at place, cut to its first 255 bytes; the empty text for no argument.
+ShortText ArgumentText(const ArgumentPlace& place) noexcept;
+
+// Overwrites every byte of the argument at place with 'x', so that process listings no longer
+// show it; does nothing for no argument.
+void WipeArgument(const ArgumentPlace& place) noexcept;
+
 // The number of arguments; 0 when the argument text is empty or holds only separators.
 int ArgumentCount(const CommandLineArea& area) noexcept;
 

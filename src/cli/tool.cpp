@@ -29,7 +29,9 @@ void RunSelfTest(const ShortText& password, CText encoded) noexcept {
 }
 
 void RunTool(CommandLineArea& area) noexcept {
-  if (ArgumentCount(area) == 0) {
+  // One scan finds the password for the test, the copy and the wipe alike.
+  const ArgumentPlace first = FindArgument(area, 1);
+  if (first.start == nullptr) {
     WriteShortText(Output, kBlankPasswordMessage);
     EndLine(Output);
     CheckOutput();
@@ -37,8 +39,8 @@ void RunTool(CommandLineArea& area) noexcept {
   }
 
   // The self-test compares with this copy: the argument itself is wiped right after.
-  const ShortText password = ArgumentAt(area, 1);
-  WipeArgument(area, 1);
+  const ShortText password = ArgumentText(first);
+  WipeArgument(first);
 
   const CText encoded = EncodePassword(password);
   WriteCText(Output, encoded);

@@ -151,8 +151,11 @@ inline unsigned FastValue(const std::uint8_t* c) noexcept {
 enum class FastOutcome { kDecoded, kRejected, kNotFast };
 
 FastOutcome DecodeFast(char* text, ShortText& result) noexcept {
-  // strnlen reads no further than one byte past the longest readable text, and fast.
-  const std::size_t n = strnlen(text, kMaxEncodedDigits + 1);
+  // memchr stops at the terminator, so it reads no further than the text, and fast.
+  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
+  const std::size_t n =
+      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+                     : kMaxEncodedDigits + 1;
   if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return FastOutcome::kRejected;
   const std::size_t count = n / 3;
   if (count < 3) return FastOutcome::kNotFast;

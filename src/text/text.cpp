@@ -1,5 +1,7 @@
 #include "pwscramble/text.h"
 
+#include <cstring>
+
 namespace pwscramble {
 
 void AssignText(ShortText& text, const std::uint8_t* data, std::size_t count,
@@ -33,10 +35,8 @@ ShortText Concat(const ShortText& head, const ShortText& tail) noexcept {
 }
 
 bool TextEqual(const ShortText& a, const ShortText& b) noexcept {
-  if (a.bytes[0] != b.bytes[0]) return false;
-  for (std::size_t i = 1; i <= Length(a); ++i)
-    if (a.bytes[i] != b.bytes[i]) return false;
-  return true;
+  // The length bytes are compared with the content, so texts of other lengths differ at once.
+  return std::memcmp(a.bytes, b.bytes, Length(a) + 1) == 0;
 }
 
 }  // namespace pwscramble
