@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "pwscramble/codec.h"
+#include "unit_support.h"
+
+namespace pwscramble {
+namespace {
+
+using pwscramble_unit::Visible;
+
+struct Reading {
+  bool ok;
+  std::uint8_t byte;
+  std::string after;  // the three characters as the reader leaves them
+};
+
+// Runs ParseTriple on the three characters, with the zero byte behind them and a guard byte
+// after that.
+Reading Parse(const std::string& three) {
+  char buffer[5];
+  std::memcpy(buffer, three.data(), 3);
+  buffer[3] = '\0';
+  buffer[4] = '#';
+  const TripleReading r = ParseTriple(buffer);
+  EXPECT_EQ(buffer[3], '\0') << Visible(three);
+  EXPECT_EQ(buffer[4], '#') << Visible(three);
+  return {r.ok, r.byte, std::string(buffer, 3)};
+}
+
+struct AcceptedCase {
+  std::string triple;
+  std::uint8_t byte;
+};
+
+TEST(ParseTriple, ReadsEveryAcceptedForm) {
+  const AcceptedCase cases[] = {
+      {"012", 12},
+      {"112", 112},
+      {"255", 255},
+      {"000", 0},
+      {"299", 43},
+      {"256", 0},
+      {"200", 200},
+      {"312", 12},
+      {"912", 12},
+      {"A12", 12},
+      {"z99", 99},
+      {"\xC8"
+       "12",
+       12},
+      {"\xFF"
+       "00",
+       0},
+      {" 12", 12},
+      {" 00", 0},
+      {"  7", 7},
+      {"  0", 0},
+      {"+12", 12},
+      {"+99", 99},
+      {"-01", 255},
+      {"-12", 244},
+      {"-99", 157},
+      {"-00", 0},
+      {" -1", 255},
+      {" +9", 9},
+      {" -0", 0},
+      {"$FF", 255},
+      {"$ff", 255},
+      {"$fF", 255},
+      {"$1A", 26},
+      {"$00", 0},
+      {"$a0", 160},
+      {" $F", 15},
+      {" $0", 0},
+      {"-$F", 241},
+      {"+$F", 15},
+      {"-$1", 255},
+      {"-$0", 0},
+      {"+$a", 10},
+  };
+  for (const AcceptedCase& c : cases) {
+    const Reading r = Parse(c.triple);
+    EXPECT_TRUE(r.ok) << Visible(c.triple);
+    EXPECT_EQ(r.byte, c.byte) << Visible(c.triple);
+  }
+}
+
+TEST(ParseTriple, RejectsEveryOtherForm) {
+  const std::string failing[] = {
+      "1 2",
+      "12 ",
+      "   ",
+      "+-1",
+      "- 1",
+      "$G1",
+      "$  ",
+      "\t12",
+      "1\t2",
+      "12\t",
+      std::string("1\0"
+                  "2",
+                  3),
+      std::string("12\0", 3),
+      std::string("\0"
+                  "12",
+                  3),
+      std::string(" \0"
+                  "1",
+                  3),
+      " +",
+      " + ",
+      "  +",
+      "  -",
+      "+  ",
+      " +$",
+      "+$ ",
+      "$",
+      "$ 1",
+      "$1 ",
+      " $ ",
+      "$$1",
+      "--1",
+      "++1",
+      "1+2",
+      "12-",
+      "1$2",
+      "+$G",
+      "-$g",
+      " $G",
+      "!12",
+      "/12",
+      "#12",
+      "\x01"
+      "12",
+      "\x1F"
+      "12",
+      "0x1",
+      "1e2",
+      "0 1",
+      "0+1",
+      "1A2",
+      "12A",
+      " 1 ",
+      " 1A",
+      "  $",
+      "  A",
+  };
+  for (const std::string& triple : failing) {
+    std::string three = triple;
+    three.resize(3, '\0');  // shorter literals end in zero bytes, which never read
+    const Reading r = Parse(three);
+    EXPECT_FALSE(r.ok) << Visible(three) << " read as " << int{r.byte};
+  }
+}
+
+// What the reader accepts, by the table of forms: after a first character above '2' stands
+// for the hundreds digit 0, exactly these read.
+std::optional<std::uint8_t> ExpectedReading(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) {
+  if (c0 > '2') c0 = '0';
+  const auto dec = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+  const auto hex = [](std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  const auto hexValue = [](std::uint8_t c) {
+    return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
+  };
+  const auto sign = [](std::uint8_t c) { return c == '+' || c == '-'; };
+  const auto signed_ = [](std::uint8_t s, int v) { return s == '-' ? -v : v; };
+  int v;
+  if (dec(c0) && dec(c1) && dec(c2))
+    v = (c0 - '0') * 100 + (c1 - '0') * 10 + (c2 - '0');
+  else if (c0 == ' ' && dec(c1) && dec(c2))
+    v = (c1 - '0') * 10 + (c2 - '0');
+  else if (c0 == ' ' && c1 == ' ' && dec(c2))
+    v = c2 - '0';
+  else if (sign(c0) && dec(c1) && dec(c2))
+    v = signed_(c0, (c1 - '0') * 10 + (c2 - '0'));
+  else if (c0 == ' ' && sign(c1) && dec(c2))
+    v = signed_(c1, c2 - '0');
+  else if (c0 == '$' && hex(c1) && hex(c2))
+    v = hexValue(c1) * 16 + hexValue(c2);
+  else if (c0 == ' ' && c1 == '$' && hex(c2))
+    v = hexValue(c2);
+  else if (sign(c0) && c1 == '$' && hex(c2))
+    v = signed_(c0, hexValue(c2));
+  else
+    return std::nullopt;
+  return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
+  int mismatches = 0;
+  for (unsigned a = 0; a < 256; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      for (unsigned c = 0; c < 256; ++c) {
+        const auto c0 = static_cast<std::uint8_t>(a);
+        const auto c1 = static_cast<std::uint8_t>(b);
+        const auto c2 = static_cast<std::uint8_t>(c);
+        char buffer[4] = {static_cast<char>(c0), static_cast<char>(c1), static_cast<char>(c2),
+                          '\0'};
+        const TripleReading r = ParseTriple(buffer);
+        const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
+        // The first character becomes '0' exactly when its code is above 50; the others stay.
+        const std::uint8_t firstAfter = c0 > '2' ? '0' : c0;
+        const bool agrees = r.ok == expected.has_value() && (!r.ok || r.byte == *expected) &&
+                            static_cast<std::uint8_t>(buffer[0]) == firstAfter &&
+                            static_cast<std::uint8_t>(buffer[1]) == c1 &&
+                            static_cast<std::uint8_t>(buffer[2]) == c2 && buffer[3] == '\0';
+        if (!agrees && ++mismatches <= 10)
+          ADD_FAILURE() << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
+                                               static_cast<char>(c2)})
+                        << ": ok " << r.ok << " byte " << int{r.byte} << ", left as "
+                        << Visible(std::string(buffer, 3));
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ParseTriple, RewritesOnlyAFirstCharacterAboveTwo) {
+  for (unsigned first = 1; first < 256; ++first) {
+    const std::string three = std::string(1, static_cast<char>(first)) + "12";
+    const Reading r = Parse(three);
+    const std::string expectedAfter = first > '2' ? "012" : three;
+    EXPECT_EQ(r.after, expectedAfter) << Visible(three);
+  }
+  // Also when the rest then fails to read.
+  EXPECT_EQ(Parse("9 x").after, "0 x");
+  EXPECT_FALSE(Parse("9 x").ok);
+  EXPECT_EQ(Parse("\xC8\t1").after, "0\t1");
+}
+
+}  // namespace
+}  // namespace pwscramble
