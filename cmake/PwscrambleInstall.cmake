@@ -21,34 +21,14 @@ mark_as_advanced(PWSCRAMBLE_INSTALL_CMAKEDIR PWSCRAMBLE_INSTALL_PKGCONFIGDIR)
 set(_pwscramble_static_libraries
   pwscramble_codec pwscramble_runtime pwscramble_platform pwscramble_text)
 
-# A static library records its private dependencies for its consumers' link. The project's flag
-# targets carry compile options only; they stay in the build tree instead of joining the export.
-function(_pwscramble_keep_flags_in_build_tree target)
-  get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-  if(NOT links)
-    return()
-  endif()
-  set(kept "")
-  foreach(link IN LISTS links)
-    if(link MATCHES "^(\\$<LINK_ONLY:)?(pwscramble_product_flags|pwscramble_warnings)>?$")
-      list(APPEND kept "$<BUILD_INTERFACE:${link}>")
-    else()
-      list(APPEND kept "${link}")
-    endif()
-  endforeach()
-  set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES "${kept}")
-endfunction()
-
 foreach(library IN LISTS _pwscramble_static_libraries)
   string(REGEX REPLACE "^pwscramble_" "" module "${library}")
   set_target_properties(${library} PROPERTIES EXPORT_NAME ${module})
-  _pwscramble_keep_flags_in_build_tree(${library})
 endforeach()
 
 set(_pwscramble_exported_libraries ${_pwscramble_static_libraries})
 if(TARGET pwscramble_shared)
   set_target_properties(pwscramble_shared PROPERTIES EXPORT_NAME shared)
-  _pwscramble_keep_flags_in_build_tree(pwscramble_shared)
   list(APPEND _pwscramble_exported_libraries pwscramble_shared)
 endif()
 
