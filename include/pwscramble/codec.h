@@ -107,9 +107,9 @@ TripleReading ParseTriple(char* triple) noexcept;
 // text, writes only within its first 774; never allocates and reports nothing.
 ShortText DecodePassword(char* text) noexcept;
 
-// DecodePassword on a private copy, leaving the caller's text unchanged: the text is encoded
-// up to its first zero byte or its end, whichever comes first. Gives the same results as
-// DecodePassword on a copy. Never allocates.
+// DecodePassword on a private copy, leaving the caller's text unchanged: the encoded text is
+// the bytes up to the first zero byte or the end of the view, whichever comes first. Gives the
+// same results as DecodePassword on a copy. Reads at most 775 bytes; never allocates.
 ShortText DecodePasswordCopy(std::string_view text) noexcept;
 
 // The same for a zero-terminated text; nullptr gives the empty text.
