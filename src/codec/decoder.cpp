@@ -64,15 +64,9 @@ inline TripleReading ReadTriple(char* triple) noexcept {
   return ReadNumber(c);
 }
 
-// The decoder for every text: each triple through ParseTriple, in the order tail, lead, body,
-// with the writes into text that go with it.
-bool DecodeAnyText(char* text, ShortText& result) noexcept {
-  // Counting stops past the longest readable text, so a huge text costs no more than that.
-  std::size_t n = 0;
-  while (n <= kMaxEncodedDigits && text[n] != '\0')
-    ++n;
-  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return false;
-
+// The decoder for every text of n digits (n a multiple of 3, 3 to 774): each triple through
+// ParseTriple, in the order tail, lead, body, with the writes into text that go with it.
+bool DecodeAnyText(char* text, std::size_t n, ShortText& result) noexcept {
   const TripleReading tail = ReadTriple(text + n - 3);
   if (!tail.ok) return false;
   const TripleReading lead = ReadTriple(text);
@@ -143,20 +137,14 @@ inline unsigned FastValue(const std::uint8_t* c) noexcept {
          unsigned{kPlaces.units[c[2]]};
 }
 
-// The decoder for texts whose triples all have the encoder's form, which is every text that
-// EncodePassword writes. Once every triple reads, the outcome no longer depends on the order in
-// which they are read, so they are read front to back in one pass, first characters rewritten
-// on the way. At the first triple of another form the pass undoes its rewrites and leaves the
-// text to DecodeAnyText as it came.
+// The decoder for texts of n digits (as for DecodeAnyText) whose triples all have the encoder's
+// form, which is every text that EncodePassword writes. Once every triple reads, the outcome no
+// longer depends on the order in which they are read, so they are read front to back in one pass,
+// first characters rewritten on the way. At the first triple of another form the pass undoes its
+// rewrites and leaves the text to DecodeAnyText as it came.
 enum class FastOutcome { kDecoded, kRejected, kNotFast };
 
-FastOutcome DecodeFast(char* text, ShortText& result) noexcept {
-  // memchr stops at the terminator, so it reads no further than the text, and fast.
-  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
-  const std::size_t n =
-      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
-                     : kMaxEncodedDigits + 1;
-  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return FastOutcome::kRejected;
+FastOutcome DecodeFast(char* text, std::size_t n, ShortText& result) noexcept {
   const std::size_t count = n / 3;
   if (count < 3) return FastOutcome::kNotFast;
 
@@ -226,7 +214,14 @@ TripleReading ParseTriple(char* triple) noexcept {
 bool DecodeChecked(char* text, ShortText& result) noexcept {
   MakeEmpty(result);
   if (text == nullptr) return false;
-  switch (DecodeFast(text, result)) {
+  // memchr stops at the terminator, so it reads no further than the text; counting stops past
+  // the longest readable text, so a huge text costs no more than that.
+  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
+  const std::size_t n = end != nullptr
+                            ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+                            : kMaxEncodedDigits + 1;
+  if (n == 0 || n % 3 != 0 || n > kMaxEncodedDigits) return false;
+  switch (DecodeFast(text, n, result)) {
     case FastOutcome::kDecoded:
       return true;
     case FastOutcome::kRejected:
@@ -234,7 +229,7 @@ bool DecodeChecked(char* text, ShortText& result) noexcept {
     case FastOutcome::kNotFast:
       break;
   }
-  return DecodeAnyText(text, result);
+  return DecodeAnyText(text, n, result);
 }
 
 ShortText DecodePassword(char* text) noexcept {
