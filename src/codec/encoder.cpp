@@ -62,7 +62,7 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
   char* next = out;
   std::size_t mask = 0;
   const auto write = [&](std::uint8_t value) noexcept {
-    WriteTriple(value, masks[mask], next);
+    FormatTriple(value, masks[mask], next);
     mask += IsMasked(value);
     next += 3;
   };

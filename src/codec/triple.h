@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codec/random.h"
 #include "pwscramble/text.h"
 
 namespace pwscramble {
@@ -45,18 +44,13 @@ constexpr std::uint32_t IsMasked(std::uint8_t value) noexcept {
 
 // Writes the triple of value to out[0..2] and a zero byte to out[3]: its three decimal digits,
 // the leading 0 of a value below 100 replaced by the mask digit '3' + maskDigit (maskDigit 0 to
-// 6; it is ignored for a value of 100 or more), without a branch.
-inline void WriteTriple(std::uint8_t value, std::uint8_t maskDigit, char* out) noexcept {
+// 6; it is ignored for a value of 100 or more), without a branch. The caller draws the mask
+// digits, one for each value below 100 in the order the triples are written.
+inline void FormatTriple(std::uint8_t value, std::uint8_t maskDigit, char* out) noexcept {
   const std::uint32_t masked = IsMasked(value);
   const std::uint32_t word =
       kTriples.words[value] + (((0u - masked) & (3u + maskDigit)) << kFirstCharShift);
   std::memcpy(out, &word, 4);
-}
-
-// Writes the triple of value to out[0..3] as WriteTriple does, drawing its mask digit from
-// source: once for a value below 100 and not otherwise.
-inline void FormatTriple(std::uint8_t value, RandomSource& source, char* out) noexcept {
-  WriteTriple(value, value < 100 ? RandomDigit(source) : 0, out);
 }
 
 }  // namespace pwscramble

@@ -187,11 +187,11 @@ TEST(Encoder, EveryByteValueIsEncodedWithoutAZeroInTheText) {
   }
 }
 
-TEST(WriteTriple, WritesEveryValueWithItsMaskDigitAndAZero) {
+TEST(FormatTriple, WritesEveryValueWithItsMaskDigitAndAZero) {
   for (int v = 0; v < 256; ++v) {
     for (std::uint8_t mask = 0; mask < 7; ++mask) {
       char out[5] = {'#', '#', '#', '#', '#'};
-      WriteTriple(static_cast<std::uint8_t>(v), mask, out);
+      FormatTriple(static_cast<std::uint8_t>(v), mask, out);
       std::string expected = std::to_string(v);
       expected.insert(0, 3 - expected.size(), '0');
       if (v < 100) expected[0] = static_cast<char>('3' + mask);
