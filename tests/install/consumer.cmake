@@ -13,7 +13,7 @@ set(STEP_DIR "${WORK_DIR}")
 hex_of("correct-horse\n" password_line_hex)
 
 run_step("Installing the build"
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${CONFIG}")
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" ${CONFIG_OPTION})
 
 # Runs the consumer programs in dir; each must succeed and print one line that the installed
 # decoder turns back into the consumers' password.
@@ -59,7 +59,7 @@ if(NOT at EQUAL 0)
   message(FATAL_ERROR "find_package used '${found}', not the package under ${prefix}")
 endif()
 run_step("find_package: building the consumer"
-  COMMAND "${CMAKE_COMMAND}" --build "${cmake_build}" --config "${CONFIG}")
+  COMMAND "${CMAKE_COMMAND}" --build "${cmake_build}" ${CONFIG_OPTION})
 run_consumers("find_package" "${cmake_build}" consumer_cxx consumer_c consumer_c_shared)
 
 # The Makefile with pkg-config, built outside the source tree.

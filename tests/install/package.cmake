@@ -10,7 +10,7 @@ fresh_directory("${WORK_DIR}")
 set(STEP_DIR "${WORK_DIR}")
 
 run_step("cpack -G DEB"
-  COMMAND "${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake" -G DEB -C "${CONFIG}"
+  COMMAND "${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake" -G DEB ${CPACK_CONFIG_OPTION}
     -B "${WORK_DIR}/package")
 file(GLOB packages "${WORK_DIR}/package/*.deb")
 list(LENGTH packages count)
@@ -59,7 +59,7 @@ endforeach()
 # The package holds what an install puts under the prefix: the same names, no more, no fewer.
 set(installed "${WORK_DIR}/installed")
 run_step("Installing the build"
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${installed}" --config "${CONFIG}")
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${installed}" ${CONFIG_OPTION})
 set(root "${WORK_DIR}/root")
 run_step("dpkg-deb -x" COMMAND "${DPKG_DEB}" -x "${deb}" "${root}")
 file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE "${installed}"

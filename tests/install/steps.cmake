@@ -4,6 +4,14 @@
 # send the installs elsewhere.
 unset(ENV{DESTDIR})
 
+# The configuration to install and package; a build without a build type has none to name.
+set(CONFIG_OPTION "")
+set(CPACK_CONFIG_OPTION "")
+if(NOT "${CONFIG}" STREQUAL "")
+  set(CONFIG_OPTION --config "${CONFIG}")
+  set(CPACK_CONFIG_OPTION -C "${CONFIG}")
+endif()
+
 # Runs a command; on failure ends the script with the command, its status and its output.
 # Standard output goes through a file, because execute_process would turn CR LF into LF:
 # OUTPUT_VARIABLE <var> returns it as text (line ends as LF), OUTPUT_HEX <var> as its exact
