@@ -123,8 +123,13 @@ std::vector<EncoderCase> EncoderCases() {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, EncoderFormat, testing::ValuesIn(EncoderCases()),
                          [](const testing::TestParamInfo<EncoderCase>& param) {
-                           return "L" + std::to_string(param.param.length) + "_ms" +
-                                  std::to_string(param.param.msCount);
+                           // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+                           // about "L" + std::string.
+                           std::string name = "L";
+                           name += std::to_string(param.param.length);
+                           name += "_ms";
+                           name += std::to_string(param.param.msCount);
+                           return name;
                          });
 
 TEST(Encoder, ShortTextsHaveTheExpectedShape) {
