@@ -7,12 +7,12 @@
  *
  * Encoded text of a password of L bytes (0 to 254): 3 * (L + 3) ASCII digits and nothing else,
  * three digits for each byte value: the lead salt, the length L, the L scrambled password bytes
- * and the tail salt. The same password encodes differently on every call.
+ * and the tail salt.
  *
  * Every function here:
  *  - never allocates memory, never keeps state between calls and takes no lock;
- *  - reads only the bytes it is told it may read, writes only into the buffer it is given, and
- *    only within the bounds stated for it;
+ *  - reads only the bytes it is told it may read, and writes only into the buffer it is given,
+ *    within the bounds stated for it; on an error it writes nothing at all;
  *  - is thread-safe: calls may run at the same time on any threads, as long as no other thread
  *    writes into a text or buffer while a call reads or writes it;
  *  - reports failures as a negative return value (one of the PWSCRAMBLE_ERROR_ codes) and never
@@ -24,11 +24,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pwscramble/version.h"
+
 /* Marks the functions that the shared library exports; everything else in it is hidden. */
 #ifndef PWSCRAMBLE_API
-#if defined(_WIN32) && defined(PWSCRAMBLE_SHARED_BUILD)
-#define PWSCRAMBLE_API __declspec(dllexport)
-#elif defined(__GNUC__) || defined(__clang__)
+#if defined(__GNUC__) || defined(__clang__)
 #define PWSCRAMBLE_API __attribute__((visibility("default")))
 #else
 #define PWSCRAMBLE_API
@@ -39,7 +39,7 @@
 extern "C" {
 #endif
 
-/* Longest password, in bytes, that survives the round trip. */
+/* Longest password, in bytes, that can be encoded. */
 #define PWSCRAMBLE_PASSWORD_MAX 254
 
 /* Bytes of the buffer that pwscramble_encode needs for a password of length bytes (0 to 254):
@@ -53,21 +53,22 @@ extern "C" {
  * texts never decode. */
 #define PWSCRAMBLE_TEXT_MAX 774
 
-/* Size of the buffer that the decoder writes the password into. A text not written by the
- * encoder may decode to up to 255 bytes. */
+/* Buffer size that holds every decoded password. A text not written by the encoder may decode
+ * to up to 255 bytes. */
 #define PWSCRAMBLE_DECODED_MAX 255
 
 /* Error returns; every one is negative. */
 #define PWSCRAMBLE_ERROR_NULL (-1)             /* a pointer argument is NULL */
 #define PWSCRAMBLE_ERROR_TOO_LONG (-2)         /* the password has more than 254 bytes */
-#define PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (-3) /* out_size is below PWSCRAMBLE_ENCODED_SIZE */
+#define PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (-3) /* out_size is too small for the result */
 #define PWSCRAMBLE_ERROR_NOT_ENCODED (-4)      /* the text is not an encoded password */
+#define PWSCRAMBLE_ERROR_RANDOM (-5)           /* the system's random source gave no bytes */
 
 /*
  * pwscramble_encode() :
  *  Encodes the length bytes at password into out as a zero-terminated text of
- *  3 * (length + 3) ASCII digits, salted from the system's millisecond counter, so that the text
- *  differs from call to call. Every byte value, the zero byte included, is accepted.
+ *  3 * (length + 3) ASCII digits, salted from the system's random source (getrandom), so that
+ *  two calls do not repeat but by chance. Every byte value, the zero byte included, is accepted.
  *  password : the password's bytes; may be NULL only when length is 0.
  *  length : 0 to PWSCRAMBLE_PASSWORD_MAX (254).
  *  out : the caller's buffer of out_size bytes.
@@ -75,53 +76,43 @@ extern "C" {
  *  return : the number of digits written (9 to 771), not counting the zero written after them;
  *           or a negative error: PWSCRAMBLE_ERROR_NULL (out is NULL, or password is NULL with
  *           a length above 0), PWSCRAMBLE_ERROR_TOO_LONG (length above 254),
- *           PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL.
+ *           PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_RANDOM.
  *  Reads exactly length bytes of password. Writes exactly the return value + 1 bytes at the start
- *  of out and nothing beyond them; on an error nothing at all is written to out.
+ *  of out and nothing beyond them.
  */
 PWSCRAMBLE_API int pwscramble_encode(const void* password, size_t length, char* out,
                                      size_t out_size);
 
 /*
  * pwscramble_encode_seeded() :
- *  pwscramble_encode() with the salts drawn from ms_count instead of the system's counter: one
- *  version of the library always gives the same text for the same password and ms_count. For
- *  tests and reproducible output; a fixed ms_count makes the text predictable, so production
- *  code calls pwscramble_encode(). Arguments, bounds and returns are those of
- *  pwscramble_encode().
+ *  pwscramble_encode() with the salts and mask digits drawn from seed instead of the system's
+ *  random source: one version of the library always gives the same text for the same password
+ *  and seed. For tests and reproducible output; a known seed makes the text predictable, so
+ *  production code calls pwscramble_encode(). Arguments, bounds and returns are those of
+ *  pwscramble_encode(); it never returns PWSCRAMBLE_ERROR_RANDOM.
  */
-PWSCRAMBLE_API int pwscramble_encode_seeded(const void* password, size_t length, uint32_t ms_count,
+PWSCRAMBLE_API int pwscramble_encode_seeded(const void* password, size_t length, uint64_t seed,
                                             char* out, size_t out_size);
 
 /*
  * pwscramble_decode() :
- *  Decodes the zero-terminated encoded text into the password.
- *  text : read-only; it is never written. Its content is the bytes before its first zero byte.
- *  out : the caller's buffer of PWSCRAMBLE_DECODED_MAX (255) bytes.
+ *  Decodes an encoded text into the password.
+ *  text : length bytes, read-only. One line end after the digits, "\n" or "\r\n", is accepted,
+ *         so a line read from a file decodes as it is. A zero byte among the bytes makes the
+ *         text one that does not decode.
+ *  length : any value; a text of more than PWSCRAMBLE_TEXT_MAX digits does not decode.
+ *  out : the caller's buffer of out_size bytes; PWSCRAMBLE_DECODED_MAX (255) always suffices.
  *  return : the password's length, 0 to 255 (0 for the encoding of the empty password), its
  *           bytes at out[0] to out[return - 1]; no zero byte is appended, and the password may
  *           itself hold zero bytes. Or a negative error: PWSCRAMBLE_ERROR_NULL (text or out is
- *           NULL), PWSCRAMBLE_ERROR_NOT_ENCODED (the text does not decode: a length of 0, not a
- *           multiple of 3 or above PWSCRAMBLE_TEXT_MAX, a triple that does not read, fewer than
- *           three triples, or a length byte larger than the bytes that follow it).
- *  Reads text up to its zero byte and never more than PWSCRAMBLE_TEXT_MAX + 1 bytes of it, so a
- *  longer text need not be terminated within its first 775 bytes. Writes only out[0] to
- *  out[return - 1]; on an error nothing at all is written to out.
+ *           NULL), PWSCRAMBLE_ERROR_NOT_ENCODED (the text does not decode: no digits, a count
+ *           of them that is not a multiple of 3 or above PWSCRAMBLE_TEXT_MAX, a triple that
+ *           does not read, fewer than three triples, or a length byte larger than the bytes that
+ *           follow it), PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (out_size below the password's length).
+ *  Reads at most min(length, PWSCRAMBLE_TEXT_MAX + 2) bytes of text. Writes only out[0] to
+ *  out[return - 1].
  */
-PWSCRAMBLE_API int pwscramble_decode(const char* text, unsigned char out[255]);
-
-/*
- * pwscramble_decode_n() :
- *  pwscramble_decode() of a text given by its length instead of a terminating zero, such as a
- *  line read from a file without its line end.
- *  text : read-only; length bytes of it are the whole text. A zero byte among them makes the
- *         text one that does not decode.
- *  length : any value; a length above PWSCRAMBLE_TEXT_MAX gives PWSCRAMBLE_ERROR_NOT_ENCODED
- *           without a byte of text being read.
- *  Reads at most min(length, PWSCRAMBLE_TEXT_MAX) bytes of text. Returns and writes into out as
- *  pwscramble_decode() does.
- */
-PWSCRAMBLE_API int pwscramble_decode_n(const char* text, size_t length, unsigned char out[255]);
+PWSCRAMBLE_API int pwscramble_decode(const char* text, size_t length, void* out, size_t out_size);
 
 /*
  * pwscramble_strerror() :
@@ -131,6 +122,14 @@ PWSCRAMBLE_API int pwscramble_decode_n(const char* text, size_t length, unsigned
  *           must not change or release.
  */
 PWSCRAMBLE_API const char* pwscramble_strerror(int code);
+
+/*
+ * pwscramble_version() :
+ *  return : the version of the library that is running, "MAJOR.MINOR.PATCH"; the same as
+ *           PWSCRAMBLE_VERSION_STRING when the program runs with the library it was built with.
+ *           Never NULL; a constant text.
+ */
+PWSCRAMBLE_API const char* pwscramble_version(void);
 
 #ifdef __cplusplus
 }

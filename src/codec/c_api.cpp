@@ -1,40 +1,33 @@
-// The C interface over the codec. Every entry point checks its arguments before it touches a
+// The C interface over the C++ one. Every entry point checks its arguments before it touches a
 // caller's buffer, so that a failed call leaves the buffer as it was.
-#include "pwscramble/pwscramble.h"
-
 #include <cstring>
+#include <string_view>
 
-#include "codec/decode.h"
-#include "pwscramble/codec.h"
-#include "runtime/runtime.h"
-
-static_assert(PWSCRAMBLE_PASSWORD_MAX == pwscramble::kMaxPasswordLength);
-static_assert(PWSCRAMBLE_ENCODED_MAX == pwscramble::kEncodeBufferSize);
-static_assert(PWSCRAMBLE_TEXT_MAX == pwscramble::kMaxEncodedDigits);
-static_assert(PWSCRAMBLE_DECODED_MAX == pwscramble::kShortTextCapacity);
-static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == pwscramble::EncodedLength(0) + 1);
-static_assert(PWSCRAMBLE_ENCODED_SIZE(254) == pwscramble::EncodedLength(254) + 1);
+#include "pwscramble/pwscramble.h"
+#include "pwscramble/pwscramble.hpp"
 
 namespace {
 
-int EncodeChecked(const void* password, std::size_t length, std::uint32_t msCount, char* out,
-                  std::size_t outSize) noexcept {
+using pwscramble::EncodedText;
+
+// Checks the arguments of both encoders; 0 when they may go ahead.
+int CheckEncodeArguments(const void* password, std::size_t length, const char* out,
+                         std::size_t outSize) noexcept {
   if (out == nullptr || (password == nullptr && length != 0)) return PWSCRAMBLE_ERROR_NULL;
-  // A longer password would be encoded as the two salts alone, which decode to nothing.
-  if (length > pwscramble::kMaxPasswordLength) return PWSCRAMBLE_ERROR_TOO_LONG;
-  if (outSize < pwscramble::EncodedLength(length) + 1) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  pwscramble::ShortText text;
-  pwscramble::AssignText(text, static_cast<const std::uint8_t*>(password), length);
-  return static_cast<int>(pwscramble::EncodePasswordInto(text, msCount, out));
+  if (length > PWSCRAMBLE_PASSWORD_MAX) return PWSCRAMBLE_ERROR_TOO_LONG;
+  if (outSize < PWSCRAMBLE_ENCODED_SIZE(length)) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  return 0;
 }
 
-// Decodes the count bytes at copy, which the caller owns and has zero-terminated.
-int DecodeCopy(char* copy, unsigned char* out) noexcept {
-  pwscramble::ShortText result;
-  if (!pwscramble::DecodeChecked(copy, result)) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  const std::size_t length = pwscramble::Length(result);
-  std::memcpy(out, result.bytes + 1, length);
-  return static_cast<int>(length);
+std::string_view ViewOf(const void* bytes, std::size_t length) noexcept {
+  return length == 0 ? std::string_view()
+                     : std::string_view(static_cast<const char*>(bytes), length);
+}
+
+int Deliver(const std::optional<EncodedText>& encoded, char* out) noexcept {
+  if (!encoded) return PWSCRAMBLE_ERROR_RANDOM;
+  std::memcpy(out, encoded->c_str(), encoded->size() + 1);
+  return static_cast<int>(encoded->size());
 }
 
 }  // namespace
@@ -42,37 +35,25 @@ int DecodeCopy(char* copy, unsigned char* out) noexcept {
 extern "C" {
 
 int pwscramble_encode(const void* password, size_t length, char* out, size_t out_size) {
-  return EncodeChecked(password, length, pwscramble::MillisecondCount(), out, out_size);
+  const int error = CheckEncodeArguments(password, length, out, out_size);
+  if (error != 0) return error;
+  return Deliver(pwscramble::Encode(ViewOf(password, length)), out);
 }
 
-int pwscramble_encode_seeded(const void* password, size_t length, uint32_t ms_count, char* out,
+int pwscramble_encode_seeded(const void* password, size_t length, uint64_t seed, char* out,
                              size_t out_size) {
-  return EncodeChecked(password, length, ms_count, out, out_size);
+  const int error = CheckEncodeArguments(password, length, out, out_size);
+  if (error != 0) return error;
+  return Deliver(pwscramble::EncodeSeeded(ViewOf(password, length), seed), out);
 }
 
-int pwscramble_decode(const char* text, unsigned char out[255]) {
+int pwscramble_decode(const char* text, size_t length, void* out, size_t out_size) {
   if (text == nullptr || out == nullptr) return PWSCRAMBLE_ERROR_NULL;
-  // One byte more than the decoder reads, so that a longer text is still seen as too long.
-  std::size_t n = 0;
-  while (n <= pwscramble::kMaxEncodedDigits && text[n] != '\0')
-    ++n;
-  if (n > pwscramble::kMaxEncodedDigits) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  // The decoder rewrites the text it reads; the caller's stays as it was.
-  char copy[pwscramble::kMaxEncodedDigits + 1];
-  std::memcpy(copy, text, n);
-  copy[n] = '\0';
-  return DecodeCopy(copy, out);
-}
-
-int pwscramble_decode_n(const char* text, size_t length, unsigned char out[255]) {
-  if (text == nullptr || out == nullptr) return PWSCRAMBLE_ERROR_NULL;
-  if (length > pwscramble::kMaxEncodedDigits) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  // A zero byte inside the given length would silently shorten the text.
-  if (std::memchr(text, '\0', length) != nullptr) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  char copy[pwscramble::kMaxEncodedDigits + 1];
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return DecodeCopy(copy, out);
+  const std::optional<pwscramble::Password> password = pwscramble::Decode(ViewOf(text, length));
+  if (!password) return PWSCRAMBLE_ERROR_NOT_ENCODED;
+  if (out_size < password->size()) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  std::memcpy(out, password->data(), password->size());
+  return static_cast<int>(password->size());
 }
 
 const char* pwscramble_strerror(int code) {
@@ -86,9 +67,15 @@ const char* pwscramble_strerror(int code) {
       return "output buffer too small";
     case PWSCRAMBLE_ERROR_NOT_ENCODED:
       return "not an encoded password";
+    case PWSCRAMBLE_ERROR_RANDOM:
+      return "no random bytes from the system";
     default:
       return "unknown error";
   }
+}
+
+const char* pwscramble_version(void) {
+  return PWSCRAMBLE_VERSION_STRING;
 }
 
 }  // extern "C"

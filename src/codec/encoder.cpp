@@ -1,89 +1,65 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/internal.h"
 #include "codec/random.h"
-#include "codec/scramble.h"
-#include "codec/triple.h"
-#include "pwscramble/codec.h"
-#include "runtime/runtime.h"
 
 namespace pwscramble {
 
 namespace {
 
-// The heap buffer for the encoding of password; the public entry points take the password by
-// value, and this passes it on without another 256-byte copy.
-CText EncodeToHeap(const ShortText& password, std::uint32_t msCount) noexcept {
-  auto* text = static_cast<char*>(HeapAllocate(EncodedLength(Length(password)) + 1));
-  EncodePasswordInto(password, msCount, text);
-  return text;
+// The three decimal digits of every byte value and a zero byte, as one word in memory order, so
+// that a triple is one load and one store: computing the digits cost a third of an encoding
+// (bench/codec_instructions.sh).
+struct DigitTable {
+  char digits[256][4];
+};
+
+constexpr DigitTable MakeDigitTable() noexcept {
+  DigitTable table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    table.digits[v][0] = static_cast<char>('0' + v / 100);
+    table.digits[v][1] = static_cast<char>('0' + v / 10 % 10);
+    table.digits[v][2] = static_cast<char>('0' + v % 10);
+  }
+  return table;
+}
+
+constexpr DigitTable kDigits = MakeDigitTable();
+
+// Writes the triple of value and a zero byte at out: its three decimal digits, the leading 0 of
+// a value below 100 replaced by a mask digit 3 to 9 drawn from source. Returns the place after
+// the triple.
+char* FormatTriple(std::uint8_t value, RandomSource& source, char* out) noexcept {
+  std::memcpy(out, kDigits.digits[value], 4);
+  if (value < 100) out[0] = static_cast<char>('3' + RandomBelow(source, 7));
+  return out + 3;
 }
 
 }  // namespace
 
-std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
-                               char* out) noexcept {
-  const std::uint8_t length = password.bytes[0];
-
-  RandomSource source;
-  Reseed(source, msCount);
+std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept {
+  RandomSource source{seed};
   const auto leadSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
   const auto tailSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
 
-  // The scramble steps every position and then reverses the content, so password position p
-  // becomes body byte length + 2 - p. The body bytes are computed here by position, straight
-  // from the caller's password with no working copy, in a loop that compilers vectorise; the
-  // writing below takes them in reverse. Body bytes that are even take the lead salt, odd ones
-  // the tail salt: position p takes the lead salt when length - p is even.
-  std::uint8_t body[kMaxPasswordLength + 1];  // by position, 1 to length
-  const unsigned bodyLength = length <= kMaxPasswordLength ? length : 0;
-  const auto saltFlip = static_cast<std::uint8_t>(leadSalt ^ tailSalt);
-  unsigned maskCount = 0;
-  for (unsigned p = 1; p <= bodyLength; ++p) {
-    const unsigned leadTaken = 0u - ((p ^ length ^ 1u) & 1u);
-    const auto salt = static_cast<std::uint8_t>(tailSalt ^ (saltFlip & leadTaken));
-    const auto value = static_cast<std::uint8_t>(ForwardStep(password.bytes[p], p, length) ^ salt);
-    body[p] = value;
-    maskCount += value < 100 ? 1u : 0u;
+  ShortText scrambled = password;
+  ScrambleForward(scrambled);
+
+  // The body is the length byte and then the scrambled bytes, which is the scrambled text with its
+  // length byte, so body byte i is scrambled.bytes[i - 1]. Body byte i takes the tail salt
+  // when i is odd and the lead salt when it is even. Its count is held in one byte, so a 255-byte
+  // password has no body at all.
+  const std::size_t length = Length(password);
+  const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
+  char* next = FormatTriple(leadSalt, source, out);
+  for (std::size_t i = 1; i <= bodyCount; ++i) {
+    const std::uint8_t salt = i % 2 == 1 ? tailSalt : leadSalt;
+    next = FormatTriple(static_cast<std::uint8_t>(scrambled.bytes[i - 1] ^ salt), source, next);
   }
-
-  // A 255-byte password has no body, not even the length byte: its body count, held in one
-  // byte, wraps to 0.
-  const bool hasBody = length <= kMaxPasswordLength;
-  const auto lengthByte = static_cast<std::uint8_t>(length ^ tailSalt);
-  maskCount += (leadSalt < 100 ? 1u : 0u) + (tailSalt < 100 ? 1u : 0u) +
-               (hasBody && lengthByte < 100 ? 1u : 0u);
-
-  // One mask digit for each value below 100, drawn in writing order; one more, never used, so
-  // that writing may read a digit for every triple.
-  std::uint8_t masks[kMaxPasswordLength + 4];
-  DrawDigits(source, masks, maskCount);
-  masks[maskCount] = 0;
-
-  // In writing order. Each triple's four-byte store puts a zero after it, which the next
-  // triple overwrites; the last one is the text's terminator.
-  char* next = out;
-  std::size_t mask = 0;
-  const auto write = [&](std::uint8_t value) noexcept {
-    FormatTriple(value, masks[mask], next);
-    mask += IsMasked(value);
-    next += 3;
-  };
-  write(leadSalt);
-  if (hasBody) write(lengthByte);
-  for (unsigned p = bodyLength; p >= 1; --p)
-    write(body[p]);
-  write(tailSalt);
+  next = FormatTriple(tailSalt, source, next);
   return static_cast<std::size_t>(next - out);
-}
-
-CText EncodePasswordSeeded(ShortText password, std::uint32_t msCount) noexcept {
-  return EncodeToHeap(password, msCount);
-}
-
-CText EncodePassword(ShortText password) noexcept {
-  return EncodeToHeap(password, MillisecondCount());
-}
-
-void ReleaseText(CText text) noexcept {
-  HeapRelease(text);
 }
 
 }  // namespace pwscramble
