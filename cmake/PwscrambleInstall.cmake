@@ -16,43 +16,28 @@ set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
   CACHE STRING "Where pwscramble.pc goes, relative to the prefix")
 mark_as_advanced(PWSCRAMBLE_INSTALL_CMAKEDIR PWSCRAMBLE_INSTALL_PKGCONFIGDIR)
 
-# The static codec links the runtime, platform and text archives, so a consumer needs all four;
-# each keeps its own archive, as in the build tree, and is exported as pwscramble::<module>.
-set(_pwscramble_static_libraries
-  pwscramble_codec pwscramble_runtime pwscramble_platform pwscramble_text)
-
-foreach(library IN LISTS _pwscramble_static_libraries)
-  string(REGEX REPLACE "^pwscramble_" "" module "${library}")
-  set_target_properties(${library} PROPERTIES EXPORT_NAME ${module})
-endforeach()
-
-set(_pwscramble_exported_libraries ${_pwscramble_static_libraries})
-if(TARGET pwscramble_shared)
-  set_target_properties(pwscramble_shared PROPERTIES EXPORT_NAME shared)
-  list(APPEND _pwscramble_exported_libraries pwscramble_shared)
-endif()
-
-install(TARGETS ${_pwscramble_exported_libraries}
+# The library, static and shared, from the same sources; find_package(pwscramble) gives both and
+# pwscramble::pwscramble for the one a consumer asks for (see pwscrambleConfig.cmake.in).
+set_target_properties(pwscramble_static PROPERTIES EXPORT_NAME pwscramble_static)
+set_target_properties(pwscramble_shared PROPERTIES EXPORT_NAME pwscramble_shared)
+install(TARGETS pwscramble_static pwscramble_shared
   EXPORT pwscrambleTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
     NAMELINK_COMPONENT Development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-set(_pwscramble_programs pwscramble)
-if(TARGET pwscramble-decode)
-  list(APPEND _pwscramble_programs pwscramble-decode)
-endif()
-install(TARGETS ${_pwscramble_programs}
+install(TARGETS pwscramble pwscramble-decode
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/pwscramble
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  COMPONENT Development
-  FILES_MATCHING PATTERN "*.h")
+install(FILES
+  ${PROJECT_SOURCE_DIR}/include/pwscramble/pwscramble.h
+  ${PROJECT_SOURCE_DIR}/include/pwscramble/pwscramble.hpp
+  ${PROJECT_BINARY_DIR}/include/pwscramble/version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pwscramble
+  COMPONENT Development)
 
-# The CMake package: find_package(pwscramble CONFIG) gives pwscramble::codec.
+# The CMake package.
 install(EXPORT pwscrambleTargets
   NAMESPACE pwscramble::
   DESTINATION ${PWSCRAMBLE_INSTALL_CMAKEDIR}
@@ -95,10 +80,9 @@ install(FILES ${PROJECT_BINARY_DIR}/pwscramble.pc
   COMPONENT Development)
 
 # Man pages, compressed as Debian expects them when gzip is at hand.
-set(_pwscramble_man_pages ${PROJECT_SOURCE_DIR}/man/pwscramble.1)
-if(TARGET pwscramble-decode)
-  list(APPEND _pwscramble_man_pages ${PROJECT_SOURCE_DIR}/man/pwscramble-decode.1)
-endif()
+set(_pwscramble_man_pages
+  ${PROJECT_SOURCE_DIR}/man/pwscramble.1
+  ${PROJECT_SOURCE_DIR}/man/pwscramble-decode.1)
 find_program(PWSCRAMBLE_GZIP gzip)
 mark_as_advanced(PWSCRAMBLE_GZIP)
 if(PWSCRAMBLE_GZIP)

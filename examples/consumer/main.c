@@ -18,7 +18,7 @@ int main(void) {
   printf("%s\n", line);
 
   unsigned char decoded[PWSCRAMBLE_DECODED_MAX];
-  const int decoded_length = pwscramble_decode(line, decoded);
+  const int decoded_length = pwscramble_decode(line, (size_t)digits, decoded, sizeof decoded);
   if (decoded_length < 0) {
     fprintf(stderr, "consumer_c: %s\n", pwscramble_strerror(decoded_length));
     return 1;

@@ -1,19 +1,22 @@
 // Scrambles a password with the C++ interface, prints the line to store, and checks that the
 // line decodes back to the password.
-#include <pwscramble/codec.h>
+#include <pwscramble/pwscramble.hpp>
 
 #include <cstdio>
+#include <string_view>
 
 int main() {
-  const pwscramble::ShortText password = pwscramble::ShortTextOf("correct-horse");
+  constexpr std::string_view password = "correct-horse";
 
-  pwscramble::CText line = pwscramble::EncodePassword(password);
-  std::printf("%s\n", line);
+  const std::optional<pwscramble::EncodedText> line = pwscramble::Encode(password);
+  if (!line) {
+    std::fputs("consumer_cxx: no random bytes from the system\n", stderr);
+    return 1;
+  }
+  std::printf("%s\n", line->c_str());
 
-  // The stored line comes back as text; DecodePasswordCopy leaves it unchanged.
-  const pwscramble::ShortText decoded = pwscramble::DecodePasswordCopy(line);
-  pwscramble::ReleaseText(line);
-  if (!pwscramble::TextEqual(decoded, password)) {
+  const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line->view());
+  if (!decoded || decoded->view() != password) {
     std::fputs("consumer_cxx: the line does not decode to the password\n", stderr);
     return 1;
   }

@@ -2,8 +2,7 @@
 # exactly the files `cmake --install` puts under the prefix, then unpacks it and runs the
 # programs from the unpacked tree.
 #
-# Variables: BUILD_DIR, CONFIG, WORK_DIR, CPACK, DPKG_DEB, VERSION, MAINTAINER, SUMMARY, and
-# DECODER (1 when the build has pwscramble-decode).
+# Variables: BUILD_DIR, CONFIG, WORK_DIR, CPACK, DPKG_DEB, VERSION, MAINTAINER, SUMMARY.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 
 fresh_directory("${WORK_DIR}")
@@ -70,12 +69,10 @@ list(SORT packaged_files)
 list(JOIN installed_files "\n" installed_list)
 list(JOIN packaged_files "\n" packaged_list)
 expect_equal("files in the package under /usr" "${packaged_list}" "${installed_list}")
-set(needed_files bin/pwscramble include/pwscramble/codec.h include/pwscramble/pwscramble.h
-  share/man/man1/pwscramble.1.gz lib/pkgconfig/pwscramble.pc
-  lib/cmake/pwscramble/pwscrambleConfig.cmake)
-if(DECODER)
-  list(APPEND needed_files bin/pwscramble-decode share/man/man1/pwscramble-decode.1.gz)
-endif()
+set(needed_files bin/pwscramble bin/pwscramble-decode include/pwscramble/pwscramble.h
+  include/pwscramble/pwscramble.hpp include/pwscramble/version.h
+  share/man/man1/pwscramble.1.gz share/man/man1/pwscramble-decode.1.gz
+  lib/pkgconfig/pwscramble.pc lib/cmake/pwscramble/pwscrambleConfig.cmake)
 foreach(needed IN LISTS needed_files)
   if(NOT EXISTS "${root}/usr/${needed}")
     message(FATAL_ERROR "the package lacks usr/${needed}")
@@ -96,9 +93,6 @@ expect_equal("digits for a password of 5 bytes" "${digits}" "24")
 # The stored line as pwscramble printed it, CR LF included.
 string(REGEX MATCH "^[0-9]+" line "${output}")
 file(WRITE "${WORK_DIR}/stored.txt" "${line}\r\n")
-if(NOT DECODER)
-  return()
-endif()
 run_step("unpacked pwscramble-decode" COMMAND "${root}/usr/bin/pwscramble-decode"
   INPUT_FILE "${WORK_DIR}/stored.txt" OUTPUT_HEX password_hex)
 hex_of("okay.\n" expected_hex)
