@@ -1,11 +1,11 @@
 # The Debian package: `cpack -G DEB` in the build directory packs the files that `cmake --install`
 # puts under the prefix, with /usr as the prefix.
 set(PWSCRAMBLE_PACKAGE_MAINTAINER
-  "pwscramble maintainers <maintainers@users.noreply.c-seed-fe60a12b.example>"
-  CACHE STRING "Maintainer field of the Debian package: name and address")
+  "pwscramble authors <maintainers@users.noreply.c-seed-fe60a12b.example>"
+  CACHE STRING "Maintainer field of the Debian packages and the address for security reports")
 
 set(CPACK_PACKAGE_NAME pwscramble)
-set(CPACK_PACKAGE_VENDOR "pwscramble maintainers")
+set(CPACK_PACKAGE_VENDOR "pwscramble authors")
 set(CPACK_PACKAGE_CONTACT "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyless, reversible scramble of a password into digits")
