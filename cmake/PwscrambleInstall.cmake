@@ -9,6 +9,7 @@ endif()
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleSourceDate.cmake)
 
 set(PWSCRAMBLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/pwscramble"
   CACHE STRING "Where the CMake package goes, relative to the prefix")
@@ -94,21 +95,28 @@ install(FILES ${PROJECT_BINARY_DIR}/pwscramble.pc
   DESTINATION ${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}
   COMPONENT Development)
 
-# Man pages, compressed as Debian expects them when gzip is at hand.
-set(_pwscramble_man_pages ${PROJECT_SOURCE_DIR}/man/pwscramble.1)
+# Man pages: the build's copies carry the project's version and the build's date, and are
+# compressed as Debian expects them when gzip is at hand. PWSCRAMBLE_MAN_PAGES names the copies
+# of the programs that this build has.
+set(_pwscramble_man_programs pwscramble)
 if(TARGET pwscramble-decode)
-  list(APPEND _pwscramble_man_pages ${PROJECT_SOURCE_DIR}/man/pwscramble-decode.1)
+  list(APPEND _pwscramble_man_programs pwscramble-decode)
 endif()
+set(PWSCRAMBLE_MAN_PAGES "")
+foreach(program IN LISTS _pwscramble_man_programs)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1
+    @ONLY)
+  list(APPEND PWSCRAMBLE_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${program}.1)
+endforeach()
 find_program(PWSCRAMBLE_GZIP gzip)
 mark_as_advanced(PWSCRAMBLE_GZIP)
 if(PWSCRAMBLE_GZIP)
   set(_pwscramble_installed_man_pages "")
-  foreach(page IN LISTS _pwscramble_man_pages)
+  foreach(page IN LISTS PWSCRAMBLE_MAN_PAGES)
+    set(compressed ${page}.gz)
     get_filename_component(name ${page} NAME)
-    set(compressed ${PROJECT_BINARY_DIR}/man/${name}.gz)
     # -n keeps the name and time out of the archive, so that builds are reproducible.
     add_custom_command(OUTPUT ${compressed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${PWSCRAMBLE_GZIP} -9 -n -c ${page} > ${compressed}
       DEPENDS ${page}
       COMMENT "Compressing man page ${name}"
@@ -117,7 +125,7 @@ if(PWSCRAMBLE_GZIP)
   endforeach()
   add_custom_target(pwscramble_man_pages ALL DEPENDS ${_pwscramble_installed_man_pages})
 else()
-  set(_pwscramble_installed_man_pages ${_pwscramble_man_pages})
+  set(_pwscramble_installed_man_pages ${PWSCRAMBLE_MAN_PAGES})
 endif()
 install(FILES ${_pwscramble_installed_man_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

@@ -41,5 +41,11 @@ if(TARGET pwscramble_shared)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 endif()
 
+# CPack dates the packages' files with SOURCE_DATE_EPOCH, so two builds of one commit give the
+# same bytes.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PwscrambleCPackOptions.cmake.in
+  ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake)
+
 set(CPACK_GENERATOR DEB)
 include(CPack)
