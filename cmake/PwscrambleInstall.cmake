@@ -73,15 +73,9 @@ install(FILES
   DESTINATION ${PWSCRAMBLE_INSTALL_CMAKEDIR}
   COMPONENT Development)
 
-# pwscramble.pc finds its prefix from its own place, so the installed tree can be moved (and
-# `cmake --install --prefix` can choose it) after configuration.
-if(IS_ABSOLUTE "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
-  set(PWSCRAMBLE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH _pwscramble_pc_up "/prefix/${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}" "/prefix")
-  string(REGEX REPLACE "/$" "" _pwscramble_pc_up "${_pwscramble_pc_up}")
-  set(PWSCRAMBLE_PC_PREFIX "\${pcfiledir}/${_pwscramble_pc_up}")
-endif()
+# pwscramble.pc names the prefix that the install goes to, chosen as late as `cmake --install
+# --prefix`, and derives the other directories from it, so that pkg-config recognises and drops
+# the system's own include and library directories. The prefix is filled in when installing.
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(PWSCRAMBLE_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -89,10 +83,20 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
     set(PWSCRAMBLE_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/pwscramble.pc.in ${PROJECT_BINARY_DIR}/pwscramble.pc
+set(PWSCRAMBLE_PC_PREFIX "@PWSCRAMBLE_PC_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/pwscramble.pc.in ${PROJECT_BINARY_DIR}/pwscramble.pc.in
   @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pwscramble.pc
-  DESTINATION ${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}
+if(IS_ABSOLUTE "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+  set(_pwscramble_pc_destination "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+else()
+  set(_pwscramble_pc_destination "\${CMAKE_INSTALL_PREFIX}/${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+endif()
+install(CODE "
+  set(PWSCRAMBLE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/pwscramble.pc.in\"
+    \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\" @ONLY)
+  file(INSTALL DESTINATION \"${_pwscramble_pc_destination}\" TYPE FILE
+    FILES \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\")"
   COMPONENT Development)
 
 # Man pages: the build's copies carry the project's version and the build's date, and are
