@@ -25,6 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The copyright file and changelog.Debian.gz that Debian wants in every package; they need gzip.
+if(PWSCRAMBLE_GZIP)
+  include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleDebianFiles.cmake)
+  pwscramble_debian_files(pwscramble Runtime)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (from dpkg-dev) finds the libraries the programs and the shared library need;
 # without it the package states its one dependency itself.
