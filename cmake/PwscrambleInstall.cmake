@@ -9,6 +9,7 @@ endif()
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleSourceDate.cmake)
 
 set(PWSCRAMBLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/pwscramble"
   CACHE STRING "Where the CMake package goes, relative to the prefix")
@@ -57,15 +58,9 @@ install(FILES
   DESTINATION ${PWSCRAMBLE_INSTALL_CMAKEDIR}
   COMPONENT Development)
 
-# pwscramble.pc finds its prefix from its own place, so the installed tree can be moved (and
-# `cmake --install --prefix` can choose it) after configuration.
-if(IS_ABSOLUTE "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
-  set(PWSCRAMBLE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH _pwscramble_pc_up "/prefix/${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}" "/prefix")
-  string(REGEX REPLACE "/$" "" _pwscramble_pc_up "${_pwscramble_pc_up}")
-  set(PWSCRAMBLE_PC_PREFIX "\${pcfiledir}/${_pwscramble_pc_up}")
-endif()
+# pwscramble.pc names the prefix that the install goes to, chosen as late as `cmake --install
+# --prefix`, and derives the other directories from it, so that pkg-config recognises and drops
+# the system's own include and library directories. The prefix is filled in when installing.
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(PWSCRAMBLE_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -73,26 +68,39 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
     set(PWSCRAMBLE_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/pwscramble.pc.in ${PROJECT_BINARY_DIR}/pwscramble.pc
+set(PWSCRAMBLE_PC_PREFIX "@PWSCRAMBLE_PC_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/pwscramble.pc.in ${PROJECT_BINARY_DIR}/pwscramble.pc.in
   @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pwscramble.pc
-  DESTINATION ${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}
+if(IS_ABSOLUTE "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+  set(_pwscramble_pc_destination "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+else()
+  set(_pwscramble_pc_destination "\${CMAKE_INSTALL_PREFIX}/${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
+endif()
+install(CODE "
+  set(PWSCRAMBLE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/pwscramble.pc.in\"
+    \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\" @ONLY)
+  file(INSTALL DESTINATION \"${_pwscramble_pc_destination}\" TYPE FILE
+    FILES \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\")"
   COMPONENT Development)
 
-# Man pages, compressed as Debian expects them when gzip is at hand.
-set(_pwscramble_man_pages
-  ${PROJECT_SOURCE_DIR}/man/pwscramble.1
-  ${PROJECT_SOURCE_DIR}/man/pwscramble-decode.1)
+# Man pages: the build's copies carry the project's version and the build's date, and are
+# compressed as Debian expects them when gzip is at hand.
+set(PWSCRAMBLE_MAN_PAGES "")
+foreach(program IN ITEMS pwscramble pwscramble-decode)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1
+    @ONLY)
+  list(APPEND PWSCRAMBLE_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${program}.1)
+endforeach()
 find_program(PWSCRAMBLE_GZIP gzip)
 mark_as_advanced(PWSCRAMBLE_GZIP)
 if(PWSCRAMBLE_GZIP)
   set(_pwscramble_installed_man_pages "")
-  foreach(page IN LISTS _pwscramble_man_pages)
+  foreach(page IN LISTS PWSCRAMBLE_MAN_PAGES)
+    set(compressed ${page}.gz)
     get_filename_component(name ${page} NAME)
-    set(compressed ${PROJECT_BINARY_DIR}/man/${name}.gz)
     # -n keeps the name and time out of the archive, so that builds are reproducible.
     add_custom_command(OUTPUT ${compressed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${PWSCRAMBLE_GZIP} -9 -n -c ${page} > ${compressed}
       DEPENDS ${page}
       COMMENT "Compressing man page ${name}"
@@ -101,7 +109,7 @@ if(PWSCRAMBLE_GZIP)
   endforeach()
   add_custom_target(pwscramble_man_pages ALL DEPENDS ${_pwscramble_installed_man_pages})
 else()
-  set(_pwscramble_installed_man_pages ${_pwscramble_man_pages})
+  set(_pwscramble_installed_man_pages ${PWSCRAMBLE_MAN_PAGES})
 endif()
 install(FILES ${_pwscramble_installed_man_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

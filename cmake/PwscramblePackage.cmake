@@ -1,11 +1,11 @@
 # The Debian package: `cpack -G DEB` in the build directory packs the files that `cmake --install`
 # puts under the prefix, with /usr as the prefix.
 set(PWSCRAMBLE_PACKAGE_MAINTAINER
-  "pwscramble maintainers <maintainers@users.noreply.c-seed-fe60a12b.example>"
-  CACHE STRING "Maintainer field of the Debian package: name and address")
+  "pwscramble authors <maintainers@users.noreply.c-seed-fe60a12b.example>"
+  CACHE STRING "Maintainer field of the Debian packages and the address for security reports")
 
 set(CPACK_PACKAGE_NAME pwscramble)
-set(CPACK_PACKAGE_VENDOR "pwscramble maintainers")
+set(CPACK_PACKAGE_VENDOR "pwscramble authors")
 set(CPACK_PACKAGE_CONTACT "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyless, reversible scramble of a password into digits")
@@ -25,6 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The copyright file and changelog.Debian.gz that Debian wants in every package; they need gzip.
+if(PWSCRAMBLE_GZIP)
+  include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleDebianFiles.cmake)
+  pwscramble_debian_files(pwscramble Runtime)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (from dpkg-dev) finds the libraries the programs and the shared library need;
 # without it the package states its one dependency itself.
@@ -38,6 +43,12 @@ endif()
 # The shared library's shlibs file lets packages that link it depend on this one.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+# CPack dates the packages' files with SOURCE_DATE_EPOCH, so two builds of one commit give the
+# same bytes.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PwscrambleCPackOptions.cmake.in
+  ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake)
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

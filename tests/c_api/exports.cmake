@@ -1,4 +1,4 @@
-cmake_minimum_required(VERSION 3.21)
+cmake_minimum_required(VERSION 3.25)
 # Fails unless every symbol that LIBRARY defines for dynamic linking is a pwscramble_ function,
 # and the five functions of pwscramble.h are all among them.
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}

@@ -1,0 +1,71 @@
+# Every place that states the version states project(VERSION): the man pages (with the build's
+# date), the programs' --version, the installed pwscramble.pc, the CMake package's version file
+# and the version macros of the installed headers.
+#
+# Variables: BUILD_DIR, CONFIG, WORK_DIR, VERSION, DATE (the build's date, YYYY-MM-DD),
+# MAN_PAGES (the build's copies) and PROGRAMS (the programs that answer --version).
+include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
+
+fresh_directory("${WORK_DIR}")
+set(STEP_DIR "${WORK_DIR}")
+
+foreach(page IN LISTS MAN_PAGES)
+  file(STRINGS "${page}" title REGEX "^\\.TH ")
+  if(NOT title MATCHES "^\\.TH [^ ]+ 1 ([^ ]+) \"pwscramble ([^\"]+)\"")
+    message(FATAL_ERROR "${page}: no date and \"pwscramble VERSION\" in '${title}'")
+  endif()
+  expect_equal("version in ${page}" "${CMAKE_MATCH_2}" "${VERSION}")
+  expect_equal("date in ${page}" "${CMAKE_MATCH_1}" "${DATE}")
+endforeach()
+
+foreach(program IN LISTS PROGRAMS)
+  get_filename_component(name "${program}" NAME)
+  run_step("${name} --version" COMMAND "${program}" --version OUTPUT_VARIABLE out)
+  string(REGEX MATCH "^[^\n]*" first_line "${out}")
+  expect_equal("first line of ${name} --version" "${first_line}" "${name} ${VERSION}")
+endforeach()
+
+set(prefix "${WORK_DIR}/prefix")
+run_step("Installing the build"
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" ${CONFIG_OPTION})
+
+file(GLOB_RECURSE pc_files "${prefix}/*/pwscramble.pc")
+if(NOT pc_files)
+  message(FATAL_ERROR "the install has no pwscramble.pc")
+endif()
+file(STRINGS "${pc_files}" pc_version REGEX "^Version:")
+expect_equal("Version line of pwscramble.pc" "${pc_version}" "Version: ${VERSION}")
+
+file(GLOB_RECURSE version_files "${prefix}/*/pwscrambleConfigVersion.cmake")
+if(NOT version_files)
+  message(FATAL_ERROR "the install has no pwscrambleConfigVersion.cmake")
+endif()
+set(PACKAGE_FIND_VERSION "${VERSION}")
+string(REPLACE "." ";" parts "${VERSION}")
+list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)
+list(GET parts 1 PACKAGE_FIND_VERSION_MINOR)
+list(GET parts 2 PACKAGE_FIND_VERSION_PATCH)
+set(CMAKE_SIZEOF_VOID_P 8)
+include("${version_files}")
+expect_equal("PACKAGE_VERSION of the CMake package" "${PACKAGE_VERSION}" "${VERSION}")
+if(NOT PACKAGE_VERSION_EXACT)
+  message(FATAL_ERROR "the CMake package does not take ${VERSION} as its exact version")
+endif()
+
+# Each header that defines a version macro defines all three, and they make up VERSION.
+file(GLOB_RECURSE headers "${prefix}/include/*.h")
+foreach(header IN LISTS headers)
+  file(STRINGS "${header}" defines REGEX "^#define PWSCRAMBLE_VERSION_(MAJOR|MINOR|PATCH) ")
+  if(NOT defines)
+    continue()
+  endif()
+  set(found "")
+  foreach(part IN ITEMS MAJOR MINOR PATCH)
+    if(NOT defines MATCHES "#define PWSCRAMBLE_VERSION_${part} +\\(?([0-9]+)")
+      message(FATAL_ERROR "${header} defines a version macro but not PWSCRAMBLE_VERSION_${part}")
+    endif()
+    list(APPEND found "${CMAKE_MATCH_1}")
+  endforeach()
+  list(JOIN found "." found)
+  expect_equal("version macros of ${header}" "${found}" "${VERSION}")
+endforeach()
