@@ -16,10 +16,10 @@ set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
   CACHE STRING "Where pwscramble.pc goes, relative to the prefix")
 mark_as_advanced(PWSCRAMBLE_INSTALL_CMAKEDIR PWSCRAMBLE_INSTALL_PKGCONFIGDIR)
 
-# The static codec links the runtime, platform and text archives, so a consumer needs all four;
-# each keeps its own archive, as in the build tree, and is exported as pwscramble::<module>.
+# The static codec links the platform and text archives, so a consumer needs all three; each
+# keeps its own archive, as in the build tree, and is exported as pwscramble::<module>.
 set(_pwscramble_static_libraries
-  pwscramble_codec pwscramble_runtime pwscramble_platform pwscramble_text)
+  pwscramble_codec pwscramble_platform pwscramble_text)
 
 foreach(library IN LISTS _pwscramble_static_libraries)
   string(REGEX REPLACE "^pwscramble_" "" module "${library}")

@@ -6,7 +6,7 @@
 
 #include "codec/decode.h"
 #include "pwscramble/codec.h"
-#include "runtime/runtime.h"
+#include "platform/platform.h"
 
 static_assert(PWSCRAMBLE_PASSWORD_MAX == pwscramble::kMaxPasswordLength);
 static_assert(PWSCRAMBLE_ENCODED_MAX == pwscramble::kEncodeBufferSize);
@@ -16,6 +16,11 @@ static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == pwscramble::EncodedLength(0) + 1);
 static_assert(PWSCRAMBLE_ENCODED_SIZE(254) == pwscramble::EncodedLength(254) + 1);
 
 namespace {
+
+// The salts' seed until the encoder draws them from the system's random source.
+std::uint32_t ClockSeed() noexcept {
+  return pwscramble::MillisecondCount();
+}
 
 int EncodeChecked(const void* password, std::size_t length, std::uint32_t msCount, char* out,
                   std::size_t outSize) noexcept {
@@ -42,7 +47,7 @@ int DecodeCopy(char* copy, unsigned char* out) noexcept {
 extern "C" {
 
 int pwscramble_encode(const void* password, size_t length, char* out, size_t out_size) {
-  return EncodeChecked(password, length, pwscramble::MillisecondCount(), out, out_size);
+  return EncodeChecked(password, length, ClockSeed(), out, out_size);
 }
 
 int pwscramble_encode_seeded(const void* password, size_t length, uint32_t ms_count, char* out,

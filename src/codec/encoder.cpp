@@ -2,21 +2,8 @@
 #include "codec/scramble.h"
 #include "codec/triple.h"
 #include "pwscramble/codec.h"
-#include "runtime/runtime.h"
 
 namespace pwscramble {
-
-namespace {
-
-// The heap buffer for the encoding of password; the public entry points take the password by
-// value, and this passes it on without another 256-byte copy.
-CText EncodeToHeap(const ShortText& password, std::uint32_t msCount) noexcept {
-  auto* text = static_cast<char*>(HeapAllocate(EncodedLength(Length(password)) + 1));
-  EncodePasswordInto(password, msCount, text);
-  return text;
-}
-
-}  // namespace
 
 std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
                                char* out) noexcept {
@@ -72,18 +59,6 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint32_t msCount,
     write(body[p]);
   write(tailSalt);
   return static_cast<std::size_t>(next - out);
-}
-
-CText EncodePasswordSeeded(ShortText password, std::uint32_t msCount) noexcept {
-  return EncodeToHeap(password, msCount);
-}
-
-CText EncodePassword(ShortText password) noexcept {
-  return EncodeToHeap(password, MillisecondCount());
-}
-
-void ReleaseText(CText text) noexcept {
-  HeapRelease(text);
 }
 
 }  // namespace pwscramble
