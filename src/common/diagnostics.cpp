@@ -57,7 +57,8 @@ void ReportLine(const char* program, const char* file, std::uint64_t lineNumber,
   char number[kMaxDecimalDigits + 1];
   *AppendDecimal(number, lineNumber) = '\0';
   Message line;
-  for (const char* part : {program, ": ", file, ":", static_cast<const char*>(number), ": ", message})
+  for (const char* part :
+       {program, ": ", file, ":", static_cast<const char*>(number), ": ", message})
     Add(line, part);
   Send(line);
 }

@@ -63,31 +63,43 @@ bool Take(MapsLineParser& parser, char c) noexcept {
   const bool blank = c == ' ';
   switch (parser.field) {
     case 0:
-      if (c == '-') ++parser.field;
-      else line.start = line.start * 16 + HexDigitValue(c);
+      if (c == '-')
+        ++parser.field;
+      else
+        line.start = line.start * 16 + HexDigitValue(c);
       break;
     case 1:
-      if (blank) ++parser.field;
-      else line.end = line.end * 16 + HexDigitValue(c);
+      if (blank)
+        ++parser.field;
+      else
+        line.end = line.end * 16 + HexDigitValue(c);
       break;
     case 2:
       if (blank) ++parser.field;
       break;
     case 3:
-      if (blank) ++parser.field;
-      else line.offset = line.offset * 16 + HexDigitValue(c);
+      if (blank)
+        ++parser.field;
+      else
+        line.offset = line.offset * 16 + HexDigitValue(c);
       break;
     case 4:
-      if (c == ':') ++parser.field;
-      else parser.major = parser.major * 16 + HexDigitValue(c);
+      if (c == ':')
+        ++parser.field;
+      else
+        parser.major = parser.major * 16 + HexDigitValue(c);
       break;
     case 5:
-      if (blank) ++parser.field;
-      else line.device = line.device * 16 + HexDigitValue(c);
+      if (blank)
+        ++parser.field;
+      else
+        line.device = line.device * 16 + HexDigitValue(c);
       break;
     case 6:
-      if (blank) ++parser.field;
-      else line.inode = line.inode * 10 + static_cast<std::uint64_t>(c - '0');
+      if (blank)
+        ++parser.field;
+      else
+        line.inode = line.inode * 10 + static_cast<std::uint64_t>(c - '0');
       break;
     default:
       if (blank && parser.pathLength == 0) break;  // the padding before the path
@@ -195,7 +207,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   report.code = (static_cast<std::uint32_t>(signal) << 16) |
                 (static_cast<std::uint32_t>(info->si_code) & 0xFFFFu);
   faultHandler(report);
-  PWSCRAMBLE_POSIX_CALL(_exit)(128 + signal);  // the handler never returns; this guards one that does
+  PWSCRAMBLE_POSIX_CALL(_exit)
+  (128 + signal);  // the handler never returns; this guards one that does
 }
 
 }  // namespace

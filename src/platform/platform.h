@@ -86,9 +86,9 @@ bool CatchProcessorFaults(FaultHandler handler) noexcept;
 
 // Where an address lies in the files the process has mapped.
 struct MappedPlace {
-  bool found;               // false when no mapping of a file holds the address
-  std::uint64_t offset;     // the address's offset into that file
-  std::uint64_t device;     // with inode, names the file
+  bool found;            // false when no mapping of a file holds the address
+  std::uint64_t offset;  // the address's offset into that file
+  std::uint64_t device;  // with inode, names the file
   std::uint64_t inode;
 };
 

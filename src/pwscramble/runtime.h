@@ -1,5 +1,5 @@
-// The pwscramble tool's runtime: the buffered output channel on standard output, the fatal-error path
-// with its report line, the closing step, the processor-fault handler and the heap.
+// The pwscramble tool's runtime: the buffered output channel on standard output, the fatal-error
+// path with its report line, the closing step, the processor-fault handler and the heap.
 //
 // Nothing here allocates (but HeapAllocate) or throws; everything that a fault handler may reach
 // is async-signal-safe.

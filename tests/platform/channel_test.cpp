@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "scripted_io.h"
 #include "pwscramble/runtime.h"
+#include "scripted_io.h"
 #include "unit_support.h"
 
 namespace pwscramble {
 namespace {
 
-using scripted::Script;
 using pwscramble_unit::TextOf;
+using scripted::Script;
 
 std::string Bytes(std::size_t count) {
   std::string s(count, '\0');

@@ -1,5 +1,7 @@
 // Processor faults in a process set up as the tool sets itself up: the buffered output still
 // reaches standard output, then the report line with the fault code.
+#include <signal.h>
+
 #include <string>
 
 #include "e2e_support.h"
@@ -67,6 +69,43 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProcessorFaultTest, ::testing::ValuesIn(kFaults
                              if (*c != '-') name.push_back(*c);
                            return name;
                          });
+
+// A fault signal that a process sends is no processor fault: the process ends by the signal, as
+// by any other signal from outside, with no report and nothing flushed.
+struct SentSignal {
+  const char* how;
+  int signal;
+};
+
+TEST(SentFaultSignal, EndsTheProcessByTheSignal) {
+  if (kSanitizers) GTEST_SKIP() << "the sanitizers handle these signals in this build";
+  const SentSignal cases[] = {{"kill", SIGSEGV},
+                              {"sigqueue", SIGBUS},
+                              {"tgkill", SIGFPE},
+                              {"kill", SIGILL},
+                              {"sigqueue", SIGSEGV}};
+  for (const SentSignal& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal));
+    const Outcome outcome = RunProgram(kFaultProbe, {"send", c.how, std::to_string(c.signal)});
+    EXPECT_EQ(outcome.status, 1000 + c.signal);
+    EXPECT_EQ(outcome.err, "") << Escaped(outcome.err);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+// A fault inside the C library is named by its offset into the library's file, the same on
+// every run wherever the library is loaded.
+TEST(FaultOutsideTheExecutable, IsNamedByTheOffsetIntoItsFile) {
+  if (kSanitizers) GTEST_SKIP() << "the sanitizers handle processor faults in this build";
+  const Outcome first = RunProgram(kFaultProbe, {"libc-fault"});
+  const std::optional<std::uint32_t> address = ReportAddress(first.err);
+  ASSERT_TRUE(address) << Escaped(first.err) << " status " << first.status;
+  EXPECT_EQ(first.err, ReportLine(216, *address, 0x000B0001)) << Escaped(first.err);
+  EXPECT_EQ(first.out, "buffered before the fault");
+  EXPECT_EQ(first.status, 216);
+  for (int run = 0; run < 3; ++run)
+    EXPECT_EQ(ReportAddress(RunProgram(kFaultProbe, {"libc-fault"}).err), address);
+}
 
 }  // namespace
 }  // namespace pwscramble_e2e
