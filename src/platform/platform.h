@@ -1,6 +1,12 @@
-// The system services the program needs, and nothing more. This is the only module that talks to
-// the operating system; src/platform/posix.cpp implements it for POSIX systems, and tests may link
-// another implementation in its place.
+// The system services the programs need, and nothing more. This is the only layer that calls the
+// operating system; every call goes through PWSCRAMBLE_POSIX_CALL (posix_call.h), so that tests
+// can build the same sources against scripted system calls.
+//
+// Each service once with the operating-system service it stands for: StartProcess: DosStartProcess,
+// WriteHandle: DosWrite, HandleKindOf: DosQueryHType, ExitProcess: DosExit, CatchProcessorFaults:
+// DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), OpenFile: DosOpen,
+// ReadHandle: DosRead, CloseHandle: DosClose, ErrorText: DosErrorText, AllocateMemory: DosAllocMem,
+// FreeMemory: DosFreeMem.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
 
@@ -21,10 +27,10 @@ struct CommandLineArea {
   int argumentCount;
 };
 
-// Takes the command line handed to main and prepares the process for the program's output
+// Takes the command line handed to main and prepares the process for the programs' output
 // model: writes that fail (a closed pipe, a file-size limit) come back as errors instead of
 // ending the process. Call once, first.
-CommandLineArea DosStartProcess(int argc, char** argv) noexcept;
+CommandLineArea StartProcess(int argc, char** argv) noexcept;
 
 // Result of one write: error is the system's error code (0 on success), written the bytes
 // the handle took (fewer than asked only on a short write).
@@ -35,21 +41,21 @@ struct WriteResult {
 
 // One write of count bytes to handle; an interrupted write is retried, a short one is not.
 // Async-signal-safe.
-WriteResult DosWrite(Handle handle, const void* bytes, std::size_t count) noexcept;
+WriteResult WriteHandle(Handle handle, const void* bytes, std::size_t count) noexcept;
 
-enum class HandleType : std::uint8_t {
+enum class HandleKind : std::uint8_t {
   kDiskFile,    // a regular file: output may be held back and a short write is an error
   kCharDevice,  // a terminal or other character device
   kPipe,        // a pipe, FIFO or socket
   kUnknown,     // anything else, or a handle whose kind cannot be read (it is not open)
 };
 
-HandleType DosQueryHType(Handle handle) noexcept;
+HandleKind HandleKindOf(Handle handle) noexcept;
 
 // Ends the whole process at once with status; nothing else runs. Async-signal-safe.
-[[noreturn]] void DosExit(int status) noexcept;
+[[noreturn]] void ExitProcess(int status) noexcept;
 
-// Kinds of processor fault that the exception handler is told of.
+// Kinds of processor fault that the fault handler is told of.
 enum class FaultKind : std::uint8_t {
   kIntegerDivide,
   kFloatDivide,
@@ -71,16 +77,27 @@ struct FaultReport {
 };
 
 // Called on an alternate stack, with nothing but async-signal-safe work allowed; never returns.
-using ExceptionHandler = void (*)(const FaultReport& report) noexcept;
+using FaultHandler = void (*)(const FaultReport& report) noexcept;
 
 // Registers handler for processor faults (invalid access, arithmetic faults, illegal
-// instructions, stack overflow). Returns false when it could not be registered.
-bool DosSetExceptionHandler(ExceptionHandler handler) noexcept;
+// instructions, stack overflow). The same signals sent by a process are no faults: they get the
+// system's default action. Returns false when the handler could not be registered.
+bool CatchProcessorFaults(FaultHandler handler) noexcept;
 
-enum class SysInfo : std::uint8_t { QSV_MS_COUNT };
+// Where an address lies in the files the process has mapped.
+struct MappedPlace {
+  bool found;            // false when no mapping of a file holds the address
+  std::uint64_t offset;  // the address's offset into that file
+  std::uint64_t device;  // with inode, names the file
+  std::uint64_t inode;
+};
 
-// QSV_MS_COUNT: a millisecond counter that runs from an arbitrary point, its low 32 bits.
-std::uint32_t DosQuerySysInfo(SysInfo what) noexcept;
+// The mapping that holds address, read from the system's list of the process's mappings.
+// Async-signal-safe.
+MappedPlace FindMappedPlace(std::uintptr_t address) noexcept;
+
+// A millisecond counter that runs from an arbitrary point, its low 32 bits.
+std::uint32_t MillisecondCount() noexcept;
 
 // Result of opening a file: error is the system's error code (0 on success), handle the open
 // handle when error is 0.
@@ -91,7 +108,7 @@ struct OpenResult {
 
 // Opens the file at path for reading. The handle is not inherited by programs this process
 // starts.
-OpenResult DosOpen(const char* path) noexcept;
+OpenResult OpenFile(const char* path) noexcept;
 
 // Result of one read: error is the system's error code (0 on success), read the bytes stored;
 // 0 bytes without an error is the end of the file.
@@ -101,20 +118,20 @@ struct ReadResult {
 };
 
 // One read of at most count bytes from handle; an interrupted read is retried.
-ReadResult DosRead(Handle handle, void* bytes, std::size_t count) noexcept;
+ReadResult ReadHandle(Handle handle, void* bytes, std::size_t count) noexcept;
 
-// Closes a handle from DosOpen; returns the system's error code, 0 on success.
-std::uint32_t DosClose(Handle handle) noexcept;
+// Closes a handle from OpenFile; returns the system's error code, 0 on success.
+std::uint32_t CloseHandle(Handle handle) noexcept;
 
 // A short English description of a system error code, as users of the system know it ("No such
 // file or directory"); never nullptr, and valid until the next call.
-const char* DosErrorText(std::uint32_t error) noexcept;
+const char* ErrorText(std::uint32_t error) noexcept;
 
 // count bytes of memory, or nullptr when there are none to be had.
-void* DosAllocMem(std::size_t count) noexcept;
+void* AllocateMemory(std::size_t count) noexcept;
 
-// Gives back memory from DosAllocMem; nullptr does nothing.
-void DosFreeMem(void* memory) noexcept;
+// Gives back memory from AllocateMemory; nullptr does nothing.
+void FreeMemory(void* memory) noexcept;
 
 }  // namespace pwscramble
 

@@ -1,0 +1,46 @@
+// The programs' buffered writer, and the write of a whole block that it and the diagnostics use.
+#ifndef PWSCRAMBLE_COMMON_WRITER_H
+#define PWSCRAMBLE_COMMON_WRITER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace pwscramble {
+
+// A write that made no progress and named no error: reported with a text of its own.
+inline constexpr std::uint32_t kNoProgress = UINT32_MAX;
+
+// Writes all count bytes to handle, continuing after short writes; returns the system's error
+// code of the write that failed, kNoProgress for a write that took nothing, 0 when all were
+// written.
+std::uint32_t WriteAll(Handle handle, const void* bytes, std::size_t count) noexcept;
+
+inline constexpr std::size_t kWriterCapacity = 4096;
+
+// Output to a handle: written when the buffer fills and on Flush, and at every line end when the
+// handle is a terminal, where someone waits for each line. After the first failed write nothing
+// more is written. The buffer may hold passwords: Flush clears it.
+struct BufferedWriter {
+  Handle handle;
+  bool flushEachLine;
+  std::uint32_t error;  // the first failed write's error code, 0 while none failed
+  std::size_t fill;
+  char bytes[kWriterCapacity];
+};
+
+// Binds writer to handle, asking the handle's kind once.
+void OpenWriter(BufferedWriter& writer, Handle handle) noexcept;
+
+void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept;
+
+// Appends an LF and flushes when the writer flushes each line.
+void EndLine(BufferedWriter& writer) noexcept;
+
+// Writes what the buffer holds and clears it.
+void Flush(BufferedWriter& writer) noexcept;
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_COMMON_WRITER_H

@@ -1,0 +1,32 @@
+// Reading files and standard input.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix_call.h"
+
+namespace pwscramble {
+
+OpenResult OpenFile(const char* path) noexcept {
+  for (;;) {
+    const int fd = PWSCRAMBLE_POSIX_CALL(open)(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return {0, fd};
+    if (errno != EINTR) return {static_cast<std::uint32_t>(errno), -1};
+  }
+}
+
+ReadResult ReadHandle(Handle handle, void* bytes, std::size_t count) noexcept {
+  for (;;) {
+    const ssize_t n = PWSCRAMBLE_POSIX_CALL(read)(handle, bytes, count);
+    if (n >= 0) return {0, static_cast<std::size_t>(n)};
+    if (errno != EINTR) return {static_cast<std::uint32_t>(errno), 0};
+  }
+}
+
+std::uint32_t CloseHandle(Handle handle) noexcept {
+  // Retrying close after EINTR may close a handle that another open has reused meanwhile.
+  return PWSCRAMBLE_POSIX_CALL(close)(handle) == 0 ? 0 : static_cast<std::uint32_t>(errno);
+}
+
+}  // namespace pwscramble

@@ -1,0 +1,9 @@
+#include "platform/platform.h"
+#include "pwscramble-decode/decode_tool.h"
+
+int main(int argc, char** argv) {
+  // The start-up also makes a write to a closed pipe fail with an error instead of a signal, so
+  // that it is reported.
+  const pwscramble::CommandLineArea area = pwscramble::StartProcess(argc, argv);
+  pwscramble::ExitProcess(pwscramble::RunDecodeTool(area));
+}

@@ -1,0 +1,62 @@
+#include "pwscramble/tool.h"
+
+#include "pwscramble/arguments.h"
+#include "codec/internal.h"
+#include "pwscramble/encode.h"
+#include "pwscramble/runtime.h"
+
+namespace pwscramble {
+
+namespace {
+
+constexpr ShortText kBlankPasswordMessage = ShortTextOf("Don't use a blank password!");
+constexpr ShortText kTestingLabel = ShortTextOf("testing: ");
+constexpr ShortText kOkay = ShortTextOf(" okay.");
+constexpr ShortText kFailed = ShortTextOf(" failed!");
+
+}  // namespace
+
+void RunSelfTest(const ShortText& password, CText encoded) noexcept {
+  WriteShortText(Output, kTestingLabel);
+  EndWrite(Output);
+  CheckOutput();
+
+  const ShortText decoded = DecodePassword(encoded);
+  WriteShortText(Output, TextEqual(decoded, password) ? kOkay : kFailed);
+  EndLine(Output);
+  CheckOutput();
+
+  ReleaseText(encoded);
+}
+
+void RunTool(CommandLineArea& area) noexcept {
+  // One scan finds the password for the test, the copy and the wipe alike.
+  const ArgumentPlace first = FindArgument(area, 1);
+  if (first.start == nullptr) {
+    WriteShortText(Output, kBlankPasswordMessage);
+    EndLine(Output);
+    CheckOutput();
+    EndProgram(0);
+  }
+
+  // The self-test compares with this copy: the argument itself is wiped right after.
+  const ShortText password = ArgumentText(first);
+  WipeArgument(first);
+
+  const CText encoded = EncodePassword(password);
+  WriteCText(Output, encoded);
+  EndLine(Output);
+  CheckOutput();
+
+  RunSelfTest(password, encoded);
+  EndProgram(0);
+}
+
+void ToolMain(int argc, char** argv) noexcept {
+  CommandLineArea area = StartProcess(argc, argv);
+  OpenChannel(Output, kStandardOutput);
+  InstallFaultHandler();
+  RunTool(area);
+}
+
+}  // namespace pwscramble

@@ -1,0 +1,85 @@
+// The shared line reader over scripted reads: the lines must not depend on where the reads cut
+// the input.
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/line_reader.h"
+#include "posix_mock.h"
+
+namespace pwscramble {
+namespace {
+
+// What the scripted reads return, one entry a call; a call past the end reads 0 bytes, or fails
+// with EIO when failAtEnd.
+struct ReadScript {
+  std::vector<std::string> chunks;
+  std::size_t next = 0;
+  bool failAtEnd = false;
+};
+ReadScript script;
+
+ssize_t ScriptedRead(int, void* bytes, size_t count) {
+  if (script.next == script.chunks.size()) {
+    if (!script.failAtEnd) return 0;
+    errno = EIO;
+    return -1;
+  }
+  const std::string& chunk = script.chunks[script.next++];
+  EXPECT_LE(chunk.size(), count);
+  std::memcpy(bytes, chunk.data(), chunk.size());
+  return static_cast<ssize_t>(chunk.size());
+}
+
+// Every line as its bytes, with "+" after one that overflowed, and "<error N>" or "<end>".
+std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, bool failAtEnd) {
+  script = {std::move(chunks), 0, failAtEnd};
+  posix_mock::read = ScriptedRead;
+  std::vector<char> buffer(capacity + 1);
+  LineReader reader(kStandardInput, buffer.data(), capacity);
+  std::string seen;
+  Line line;
+  for (;;) {
+    const LineStatus status = reader.Next(line);
+    if (status == LineStatus::kEnd) return seen + "<end>";
+    if (status == LineStatus::kReadError)
+      return seen + "<error " + std::to_string(reader.error()) + ">";
+    seen += "[" + std::string(line.bytes, line.length) + (line.overflow ? "+" : "") + "]";
+  }
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> chunks;
+  std::size_t capacity;
+  bool failAtEnd;
+  const char* lines;
+};
+
+TEST(LineReader, LinesDoNotDependOnWhereTheReadsCut) {
+  const Case cases[] = {
+      {"one read", {"ab\ncd\n"}, 8, false, "[ab][cd]<end>"},
+      {"cut inside a line", {"a", "b\nc", "d\n"}, 8, false, "[ab][cd]<end>"},
+      {"cut right after the LF", {"ab\n", "cd\n"}, 8, false, "[ab][cd]<end>"},
+      {"the CR of CR LF stays", {"ab\r", "\ncd\r\n"}, 8, false, "[ab\r][cd\r]<end>"},
+      {"a last line without LF", {"ab\n", "cd"}, 8, false, "[ab][cd]<end>"},
+      {"empty lines", {"\n\n", "\n"}, 8, false, "[][][]<end>"},
+      {"no input", {}, 8, false, "<end>"},
+      {"a line of exactly the capacity", {"abcd\n"}, 4, false, "[abcd]<end>"},
+      {"overflow keeps the first bytes", {"abcdef\nxy\n"}, 4, false, "[abcd+][xy]<end>"},
+      {"overflow across reads", {"abc", "def", "gh\nxy"}, 4, false, "[abcd+][xy]<end>"},
+      {"an overflowing last line", {"abcdef"}, 4, false, "[abcd+]<end>"},
+      {"a failed read ends the lines", {"ab\ncd"}, 8, true, "[ab]<error 5>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadLines(c.chunks, c.capacity, c.failAtEnd), c.lines);
+  }
+  posix_mock::RestoreAll();
+}
+
+}  // namespace
+}  // namespace pwscramble

@@ -1,0 +1,42 @@
+#include "posix_mock.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace posix_mock {
+
+ssize_t (*write)(int, const void*, size_t) = ::write;
+ssize_t (*read)(int, void*, size_t) = ::read;
+int (*open)(const char*, int, ...) = ::open;
+int (*close)(int) = ::close;
+int (*fstat)(int, struct stat*) = ::fstat;
+void (*_exit)(int) = ::_exit;
+int (*sigaction)(int, const struct sigaction*, struct sigaction*) = ::sigaction;
+int (*sigemptyset)(sigset_t*) = ::sigemptyset;
+int (*sigaltstack)(const stack_t*, stack_t*) = ::sigaltstack;
+int (*raise)(int) = ::raise;
+int (*clock_gettime)(clockid_t, struct timespec*) = ::clock_gettime;
+char* (*strerror)(int) = ::strerror;
+void* (*malloc)(size_t) = ::malloc;
+void (*free)(void*) = ::free;
+
+void RestoreAll() {
+  write = ::write;
+  read = ::read;
+  open = ::open;
+  close = ::close;
+  fstat = ::fstat;
+  _exit = ::_exit;
+  sigaction = ::sigaction;
+  sigemptyset = ::sigemptyset;
+  sigaltstack = ::sigaltstack;
+  raise = ::raise;
+  clock_gettime = ::clock_gettime;
+  strerror = ::strerror;
+  malloc = ::malloc;
+  free = ::free;
+}
+
+}  // namespace posix_mock

@@ -1,0 +1,35 @@
+// The system calls of the platform layer as function pointers, which default to the real calls
+// and which a test may point at a script of its own. The platform sources built with
+// PWSCRAMBLE_POSIX_MOCK call these instead of the system (src/platform/posix_call.h).
+#ifndef PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H
+#define PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H
+
+#include <signal.h>
+#include <stddef.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+namespace posix_mock {
+
+extern ssize_t (*write)(int fd, const void* bytes, size_t count);
+extern ssize_t (*read)(int fd, void* bytes, size_t count);
+extern int (*open)(const char* path, int flags, ...);
+extern int (*close)(int fd);
+extern int (*fstat)(int fd, struct stat* info);
+extern void (*_exit)(int status);
+extern int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
+extern int (*sigemptyset)(sigset_t* set);
+extern int (*sigaltstack)(const stack_t* stack, stack_t* old);
+extern int (*raise)(int signal);
+extern int (*clock_gettime)(clockid_t clock, struct timespec* now);
+extern char* (*strerror)(int error);
+extern void* (*malloc)(size_t count);
+extern void (*free)(void* memory);
+
+// Points every call back at the system's.
+void RestoreAll();
+
+}  // namespace posix_mock
+
+#endif  // PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H

@@ -1,0 +1,364 @@
+// pwscramble-decode as a user runs it: standard input from a file, files named as arguments,
+// standard output to a file, /dev/full, a pipe nobody reads or a closed handle. Each case checks
+// the exact bytes of standard output and standard error and the exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pwscramble/pwscramble.h"
+
+namespace {
+
+constexpr const char* kDecoder = PWSCRAMBLE_DECODE_E2E_PROGRAM;
+constexpr const char* kVersion = PWSCRAMBLE_DECODE_E2E_VERSION;
+
+// Where standard output of the decoder goes.
+enum class Sink { kFile, kDevFull, kClosed, kBrokenPipe };
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 1000 plus the signal that ended the process
+};
+
+// An unlinked scratch file holding bytes, positioned at its start.
+int ScratchFile(std::string_view bytes) {
+  char path[] = "/tmp/pwscramble-decode-e2e-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0) << std::strerror(errno);
+  unlink(path);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(done, bytes.size());
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string ReadBack(int fd) {
+  std::string bytes;
+  lseek(fd, 0, SEEK_SET);
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+// Runs the decoder with args, input on standard input and standard output to sink.
+Outcome RunDecoder(const std::vector<std::string>& args, std::string_view input,
+                   Sink sink = Sink::kFile, const char* folder = nullptr) {
+  // Everything the child needs is prepared before fork: between fork and exec it may only
+  // make system calls.
+  std::vector<std::string> strings = {kDecoder};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  const int in = ScratchFile(input);
+  const int err = ScratchFile("");
+  int out = -1;
+  int pipeEnds[2] = {-1, -1};
+  switch (sink) {
+    case Sink::kFile:
+      out = ScratchFile("");
+      break;
+    case Sink::kDevFull:
+      out = open("/dev/full", O_WRONLY);
+      break;
+    case Sink::kClosed:
+      break;
+    case Sink::kBrokenPipe:
+      EXPECT_EQ(pipe(pipeEnds), 0);
+      close(pipeEnds[0]);
+      out = pipeEnds[1];
+      break;
+  }
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (folder != nullptr && chdir(folder) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(err, 2);
+    if (out >= 0)
+      dup2(out, 1);
+    else
+      close(1);
+    // The test program may itself ignore SIGPIPE; the decoder must not rely on that.
+    signal(SIGPIPE, SIG_DFL);
+    execv(kDecoder, argv.data());
+    _exit(127);
+  }
+  EXPECT_GT(pid, 0) << std::strerror(errno);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(in);
+
+  Outcome outcome;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
+  outcome.err = ReadBack(err);
+  if (sink == Sink::kFile)
+    outcome.out = ReadBack(out);
+  else if (out >= 0)
+    close(out);
+  return outcome;
+}
+
+std::string Encode(std::string_view password, std::uint32_t ms = 7) {
+  char text[PWSCRAMBLE_ENCODED_MAX];
+  const int n = pwscramble_encode_seeded(password.data(), password.size(), ms, text, sizeof text);
+  EXPECT_GT(n, 0);
+  return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::string Rejected(std::string_view name, int line) {
+  return "pwscramble-decode: " + std::string(name) + ":" + std::to_string(line) +
+         ": not an encoded password\n";
+}
+
+// A text of 258 triples, the longest the decoder reads, that decodes to a non-empty password:
+// both salts 0, the length 5, and each of the other 255 body triples 123.
+std::string LongestText() {
+  std::string text = "300305";
+  for (int i = 0; i < 255; ++i)
+    text += "123";
+  text += "300";
+  return text;
+}
+
+std::string LibraryDecode(std::string_view text) {
+  unsigned char out[PWSCRAMBLE_DECODED_MAX];
+  const int n = pwscramble_decode(text.data(), text.size(), out, sizeof out);
+  EXPECT_GT(n, 0);
+  return std::string(reinterpret_cast<char*>(out), n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// Every byte value but LF, 254 bytes: the longest password there is, and every byte written
+// back unchanged.
+std::string AllBytesButLineFeed() {
+  std::string password;
+  for (int b = 1; b <= 255; ++b)
+    if (b != '\n') password.push_back(static_cast<char>(b));
+  return password;
+}
+
+struct LinesCase {
+  const char* name;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecodeLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(DecodeLines, WritesPasswordsAndReportsOtherLines) {
+  const LinesCase& c = GetParam();
+  const Outcome outcome = RunDecoder({}, c.input);
+  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+}
+
+std::vector<LinesCase> LinesCases() {
+  const std::string a = Encode("alpha", 1);
+  const std::string b = Encode("bravo", 2);
+  const std::string c = Encode("charlie", 3);
+  std::string damaged = b;
+  damaged[7] = 'x';  // the second character of a body triple: no triple reads like that
+  const std::string longest = LongestText();
+  const std::string tooLong = longest + "123";
+  const std::string all = AllBytesButLineFeed();
+  const std::string withZero("a\0b", 3);
+  return {
+      {"one_line", a + "\n", "alpha\n", "", 0},
+      {"crlf_endings", a + "\r\n" + b + "\r\n", "alpha\nbravo\n", "", 0},
+      {"last_line_without_lf", a + "\n" + b, "alpha\nbravo\n", "", 0},
+      {"empty_input", "", "", "", 0},
+      {"blank_lines", a + "\n\n" + b + "\n\r\n", "alpha\nbravo\n",
+       Rejected("stdin", 2) + Rejected("stdin", 4), 1},
+      {"damaged_line", a + "\n" + damaged + "\n" + c + "\n", "alpha\ncharlie\n",
+       Rejected("stdin", 2), 1},
+      {"empty_password", Encode("") + "\n" + a + "\n", "alpha\n", Rejected("stdin", 1), 1},
+      {"a_blank_before_the_text", " " + a + "\n", "", Rejected("stdin", 1), 1},
+      {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "bravo\n",
+       Rejected("stdin", 1), 1},
+      {"two_line_ends", a + "\r\r\n", "", Rejected("stdin", 1), 1},
+      {"longest_text", longest + "\n" + longest + "\r\n" + longest,
+       LibraryDecode(longest) + "\n" + LibraryDecode(longest) + "\n" + LibraryDecode(longest) +
+           "\n",
+       "", 0},
+      {"line_over_774_digits", tooLong + "\n" + a + "\n" + tooLong + "\r\n" + tooLong, "alpha\n",
+       Rejected("stdin", 1) + Rejected("stdin", 3) + Rejected("stdin", 4), 1},
+      // What is kept of the line would decode once its CR is dropped; the bytes after it
+      // must still count.
+      {"line_longer_than_what_is_kept", longest + "\r123\n" + longest + "\r\r\n" + a, "alpha\n",
+       Rejected("stdin", 1) + Rejected("stdin", 2), 1},
+      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", "alpha\n", Rejected("stdin", 1), 1},
+      {"every_byte_but_lf", Encode(all) + "\n", all + "\n", "", 0},
+      {"zero_byte_in_password", Encode(withZero) + "\n", withZero + "\n", "", 0},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeLines, ::testing::ValuesIn(LinesCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Many lines of the longest password: lines cross the boundaries of every read and the output
+// fills its buffer many times over.
+TEST(DecodeStream, ManyLongLines) {
+  std::string input, expected;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    std::string password(254, static_cast<char>('A' + i % 26));
+    password[i % 254] = '#';
+    input += Encode(password, i) + (i % 2 == 0 ? "\n" : "\r\n");
+    expected += password + "\n";
+  }
+  const Outcome outcome = RunDecoder({}, input);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.out == expected)
+      << "output of " << outcome.out.size() << " bytes, " << expected.size() << " expected";
+}
+
+class DecodeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pwscramble-decode-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : files_)
+      unlink(path.c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string File(const std::string& name, std::string_view bytes) {
+    const std::string path = dir_ + "/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    files_.push_back(path);
+    return path;
+  }
+  std::string dir_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(DecodeFiles, ReadsFilesAndStandardInputInOrder) {
+  const std::string one = File("one", Encode("first") + "\n" + "123\n");
+  const std::string two = File("two", "\n" + Encode("third"));
+  const Outcome outcome = RunDecoder({one, "-", two}, Encode("second") + "\n");
+  EXPECT_EQ(outcome.out, "first\nsecond\nthird\n");
+  // Line numbers count within each input.
+  EXPECT_EQ(outcome.err, Rejected(one, 2) + Rejected(two, 1));
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(DecodeFiles, UnreadableFilesAreReportedAndSkipped) {
+  const std::string good = File("good", Encode("kept") + "\n");
+  const std::string missing = dir_ + "/missing";
+  const std::string encoded = Encode("never an argument");
+  const Outcome outcome = RunDecoder({missing, good, dir_, encoded}, "");
+  EXPECT_EQ(outcome.out, "kept\n");
+  // The encoded text given as an argument is only a file name that does not exist.
+  EXPECT_EQ(outcome.err, "pwscramble-decode: " + missing + ": " + std::strerror(ENOENT) + "\n" +
+                             "pwscramble-decode: " + dir_ + ": " + std::strerror(EISDIR) + "\n" +
+                             "pwscramble-decode: " + encoded + ": " + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+// After "--" a name that starts with "-" is a file, while "-" alone is still standard input.
+TEST_F(DecodeFiles, DoubleDashEndsOptions) {
+  File("--version", Encode("dashes") + "\n");
+  const Outcome outcome =
+      RunDecoder({"--", "--version", "-"}, Encode("stdin too") + "\n", Sink::kFile, dir_.c_str());
+  EXPECT_EQ(outcome.out, "dashes\nstdin too\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(DecodeOptions, HelpAndVersion) {
+  const std::string stdinLine = Encode("unread") + "\n";
+  const Outcome help = RunDecoder({"--help"}, stdinLine);
+  EXPECT_EQ(help.out.rfind("Usage: pwscramble-decode [FILE]...\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+
+  const Outcome version = RunDecoder({"-", "--version"}, stdinLine);
+  EXPECT_EQ(version.out, std::string("pwscramble-decode ") + kVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST(DecodeOptions, UnknownOptionsAreUsageErrors) {
+  for (const char* option : {"-x", "--bogus", "--help=all", "-h"}) {
+    const Outcome outcome = RunDecoder({"--help", option}, Encode("unread") + "\n");
+    EXPECT_EQ(outcome.out, "") << option;
+    EXPECT_EQ(outcome.err, std::string("pwscramble-decode: unknown option '") + option +
+                               "'\nTry 'pwscramble-decode --help' for more information.\n");
+    EXPECT_EQ(outcome.status, 2) << option;
+  }
+}
+
+struct WriteFailureCase {
+  const char* name;
+  Sink sink;
+  int error;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecodeWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+// A failed write is reported once, whether it happens when the buffer fills or at the end.
+TEST_P(DecodeWriteFailure, IsReportedWithStatusTwo) {
+  const WriteFailureCase& c = GetParam();
+  for (int lines : {1, 200}) {
+    std::string input;
+    for (int i = 0; i < lines; ++i)
+      input += Encode("a password of some length", static_cast<std::uint32_t>(i)) + "\n";
+    const Outcome outcome = RunDecoder(c.args, input, c.sink);
+    EXPECT_EQ(outcome.err,
+              std::string("pwscramble-decode: write error: ") + std::strerror(c.error) + "\n")
+        << lines << " lines";
+    EXPECT_EQ(outcome.status, 2) << lines << " lines";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, DecodeWriteFailure,
+    ::testing::Values(WriteFailureCase{"dev_full", Sink::kDevFull, ENOSPC, {}},
+                      WriteFailureCase{"closed_stdout", Sink::kClosed, EBADF, {}},
+                      WriteFailureCase{"broken_pipe", Sink::kBrokenPipe, EPIPE, {}},
+                      WriteFailureCase{"help_to_dev_full", Sink::kDevFull, ENOSPC, {"--help"}},
+                      WriteFailureCase{"version_closed", Sink::kClosed, EBADF, {"--version"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
