@@ -1,7 +1,7 @@
 #include "pwscramble/encode.h"
 
-#include "platform/platform.h"
 #include "codec/internal.h"
+#include "platform/platform.h"
 #include "pwscramble/runtime.h"
 
 namespace pwscramble {

@@ -1,7 +1,7 @@
 #include "pwscramble/tool.h"
 
-#include "pwscramble/arguments.h"
 #include "codec/internal.h"
+#include "pwscramble/arguments.h"
 #include "pwscramble/encode.h"
 #include "pwscramble/runtime.h"
 

@@ -1,4 +1,5 @@
-// Small conversions between the ShortText of the codec and the tool and std::string, for unit tests.
+// Small conversions between the ShortText of the codec and the tool and std::string, for unit
+// tests.
 #ifndef PWSCRAMBLE_TESTS_SUPPORT_UNIT_SUPPORT_H
 #define PWSCRAMBLE_TESTS_SUPPORT_UNIT_SUPPORT_H
 
