@@ -10,12 +10,13 @@ constexpr bool InArgument(char c) noexcept {
   return static_cast<unsigned char>(c) > 32;
 }
 
-// The position-th argument, or with position 0 none and the number of arguments as length. The
-// blank that joins two argument texts is a separator, so no argument crosses from one text to
-// the next and each text can be scanned on its own.
-ArgumentPlace Scan(const CommandLineArea& area, int position) noexcept {
+}  // namespace
+
+// The blank that joins two argument texts is a separator, so no argument crosses from one text
+// to the next and each text can be scanned on its own.
+ArgumentPlace FindArgument(const CommandLineArea& area, int position) noexcept {
   int seen = 0;
-  for (int a = 0; a < area.argumentCount; ++a) {
+  for (int a = 0; a < area.argumentCount && position >= 1; ++a) {
     char* next = area.arguments[a];
     for (;;) {
       while (*next != '\0' && !InArgument(*next))
@@ -27,15 +28,7 @@ ArgumentPlace Scan(const CommandLineArea& area, int position) noexcept {
       if (++seen == position) return {start, static_cast<std::size_t>(next - start)};
     }
   }
-  return {nullptr, static_cast<std::size_t>(seen)};
-}
-
-}  // namespace
-
-ArgumentPlace FindArgument(const CommandLineArea& area, int position) noexcept {
-  if (position < 1) return {nullptr, 0};
-  const ArgumentPlace place = Scan(area, position);
-  return place.start != nullptr ? place : ArgumentPlace{nullptr, 0};
+  return {nullptr, 0};
 }
 
 ShortText ArgumentText(const ArgumentPlace& place) noexcept {
@@ -52,18 +45,6 @@ void WipeArgument(const ArgumentPlace& place) noexcept {
   volatile char* byte = place.start;
   for (std::size_t i = 0; place.start != nullptr && i < place.length; ++i)
     byte[i] = 'x';
-}
-
-int ArgumentCount(const CommandLineArea& area) noexcept {
-  return static_cast<int>(Scan(area, 0).length);
-}
-
-ShortText ArgumentAt(const CommandLineArea& area, int position) noexcept {
-  return ArgumentText(FindArgument(area, position));
-}
-
-void WipeArgument(CommandLineArea& area, int position) noexcept {
-  WipeArgument(FindArgument(area, position));
 }
 
 }  // namespace pwscramble

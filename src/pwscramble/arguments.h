@@ -18,7 +18,7 @@ struct ArgumentPlace {
 };
 
 // The position-th argument (counted from 1), found in one scan; start is nullptr when there are
-// fewer arguments.
+// fewer arguments (no argument has position 0 or below).
 ArgumentPlace FindArgument(const CommandLineArea& area, int position) noexcept;
 
 // The argument at place, cut to its first 255 bytes; the empty text for no argument.
@@ -27,18 +27,6 @@ ShortText ArgumentText(const ArgumentPlace& place) noexcept;
 // Overwrites every byte of the argument at place with 'x', so that process listings no longer
 // show it; does nothing for no argument.
 void WipeArgument(const ArgumentPlace& place) noexcept;
-
-// The number of arguments; 0 when the argument text is empty or holds only separators.
-int ArgumentCount(const CommandLineArea& area) noexcept;
-
-// The position-th argument (counted from 1), cut to its first 255 bytes; the empty text when
-// there are fewer arguments.
-ShortText ArgumentAt(const CommandLineArea& area, int position) noexcept;
-
-// Overwrites every byte of the position-th argument with 'x' in the process's own argument
-// memory, so that process listings no longer show it. Does nothing when there is no such
-// argument.
-void WipeArgument(CommandLineArea& area, int position) noexcept;
 
 }  // namespace pwscramble
 

@@ -82,14 +82,15 @@ TEST(Arguments, SplitAtRunsOfBytesOneTo32) {
     SCOPED_TRACE(c.what);
     FakeCommandLine line(c.pieces, "the program name does not count");
     const int count = static_cast<int>(c.arguments.size());
-    EXPECT_EQ(ArgumentCount(line.area()), count);
     for (int i = 1; i <= count; ++i)
-      EXPECT_EQ(Visible(StringOf(ArgumentAt(line.area(), i))),
+      EXPECT_EQ(Visible(StringOf(ArgumentText(FindArgument(line.area(), i)))),
                 Visible(c.arguments[static_cast<std::size_t>(i - 1)]))
           << "argument " << i;
-    // Positions beyond the arguments, and before the first, give the empty text.
-    for (int position : {count + 1, count + 2, 0, -1})
-      EXPECT_EQ(Length(ArgumentAt(line.area(), position)), 0u) << "position " << position;
+    // Positions beyond the arguments, and before the first, name no argument.
+    for (int position : {count + 1, count + 2, 0, -1}) {
+      EXPECT_EQ(FindArgument(line.area(), position).start, nullptr) << "position " << position;
+      EXPECT_EQ(Length(ArgumentText(FindArgument(line.area(), position))), 0u);
+    }
     EXPECT_EQ(line.pieces(), c.pieces) << "reading changed the command line";
   }
 }
@@ -121,7 +122,7 @@ TEST(WipeArgument, OverwritesExactlyTheBytesOfThatArgument) {
   for (const WipeCase& c : cases) {
     SCOPED_TRACE(c.what);
     FakeCommandLine line(c.pieces);
-    WipeArgument(line.area(), c.position);
+    WipeArgument(FindArgument(line.area(), c.position));
     ASSERT_EQ(line.pieces().size(), c.after.size());
     for (std::size_t i = 0; i < c.after.size(); ++i) {
       // The piece's own bytes and its terminator; nothing else of the line may change.
