@@ -3,7 +3,7 @@
 # polls the file from the moment the program is started until the argument shows as 'x's.
 # Usage: bench/exposure.sh [PWSCRAMBLE] [RUNS]
 set -eu
-tool=${1:-build/release/src/pwscramble/pwscramble}
+tool=${1:-build/release/bin/pwscramble}
 runs=${2:-300}
 exec python3 - "$tool" "$runs" <<'PY'
 import subprocess, sys, time

@@ -4,7 +4,7 @@
 #   bench/process_cost.sh BUILD_DIR
 #
 # BUILD_DIR is a configured and built tree (cmake --build BUILD_DIR): it must hold
-# src/pwscramble and bench/empty_main, the do-nothing program linked like pwscramble.
+# bin/pwscramble and bench/empty_main, the do-nothing program linked like pwscramble.
 # Instructions are counted with valgrind's callgrind, from the loader's first instruction to the
 # exit, because they repeat on a noisy machine where times do not. pwscramble's count moves by a
 # few dozen from run to run, as the salts decide how many mask digits are drawn, so the median
@@ -13,7 +13,7 @@
 set -eu
 
 build=${1:?usage: process_cost.sh BUILD_DIR}
-tool=$build/src/pwscramble
+tool=$build/bin/pwscramble
 floor=$build/bench/empty_main
 runs=5
 

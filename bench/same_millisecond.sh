@@ -2,7 +2,7 @@
 # Two pwscramble runs started at once: how often they print the same digit line (the salts come
 # from the millisecond counter). Usage: bench/same_millisecond.sh [PWSCRAMBLE] [PAIRS]
 set -eu
-tool=${1:-build/release/src/pwscramble/pwscramble}
+tool=${1:-build/release/bin/pwscramble}
 pairs=${2:-200}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
