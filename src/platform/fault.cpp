@@ -4,6 +4,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "codec/digits.h"
 #include "platform/platform.h"
 #include "platform/posix_call.h"
 
@@ -19,10 +20,11 @@ alignas(16) constinit unsigned char alternateStack[64 * 1024];
 // Linux keeps a guard gap of this size (stack_guard_gap, 256 pages) below a growing stack.
 constexpr std::uintptr_t kStackGuardGap = 1024 * 1024;
 
-std::uint64_t HexDigitValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return static_cast<std::uint64_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint64_t>(c - 'a' + 10);
-  return 0;
+// value with the hexadecimal digit c appended; the system writes only digits in these fields.
+template <typename Number>
+Number WithHexDigit(Number value, char c) noexcept {
+  const int digit = HexDigitValue(static_cast<unsigned char>(c));
+  return static_cast<Number>(value * 16 + static_cast<Number>(digit < 0 ? 0 : digit));
 }
 
 // One line of /proc/self/maps: "start-end perms offset major:minor inode   path".
@@ -66,13 +68,13 @@ bool Take(MapsLineParser& parser, char c) noexcept {
       if (c == '-')
         ++parser.field;
       else
-        line.start = line.start * 16 + HexDigitValue(c);
+        line.start = WithHexDigit(line.start, c);
       break;
     case 1:
       if (blank)
         ++parser.field;
       else
-        line.end = line.end * 16 + HexDigitValue(c);
+        line.end = WithHexDigit(line.end, c);
       break;
     case 2:
       if (blank) ++parser.field;
@@ -81,19 +83,19 @@ bool Take(MapsLineParser& parser, char c) noexcept {
       if (blank)
         ++parser.field;
       else
-        line.offset = line.offset * 16 + HexDigitValue(c);
+        line.offset = WithHexDigit(line.offset, c);
       break;
     case 4:
       if (c == ':')
         ++parser.field;
       else
-        parser.major = parser.major * 16 + HexDigitValue(c);
+        parser.major = WithHexDigit(parser.major, c);
       break;
     case 5:
       if (blank)
         ++parser.field;
       else
-        line.device = line.device * 16 + HexDigitValue(c);
+        line.device = WithHexDigit(line.device, c);
       break;
     case 6:
       if (blank)
