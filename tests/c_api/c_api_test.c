@@ -1,11 +1,29 @@
 /* The C interface as a C program sees it: this file includes nothing of the project but
- * pwscramble.h and is compiled as C99. Every buffer handed to the library sits between canary
- * bytes, so that a write outside what a call may touch is caught. */
+ * pwscramble.h and is compiled as C99. Every buffer handed to the library is filled by the test
+ * first and has canary bytes behind it, so that a write outside what a call may touch is caught;
+ * the checks compare only bytes that the library wrote or that the test set. */
+#define _DEFAULT_SOURCE /* fork, waitpid, prctl and syscall numbers under -std=c99 */
+
 #include <pwscramble/pwscramble.h>
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define HAVE_SECCOMP_FILTER 1
+#endif
 
 static int failures = 0;
 
@@ -33,7 +51,7 @@ static char* Arm(Guarded* g, size_t size) {
 }
 
 /* True when no byte from offset from (within the buffer) to the end of the guard after the
- * buffer has changed. */
+ * buffer has changed, nor any byte of the guard before it. */
 static int UntouchedFrom(const Guarded* g, size_t from) {
   size_t i;
   for (i = 0; i < kGuard; ++i)
@@ -58,59 +76,95 @@ static void FillPassword(unsigned char* password, size_t length, int pattern) {
     password[i] = (unsigned char)(pattern == 0 ? i * 37u + 11u : pattern == 1 ? 0u : 255u);
 }
 
+/* Decodes text followed by the line end into an exact-size block of the password's length and
+ * checks the password came back and nothing was written behind it. */
+static void CheckDecodesWith(const char* text, size_t digits, const char* lineEnd,
+                             const unsigned char* password, size_t length) {
+  Guarded line, decoded;
+  char* in = Arm(&line, digits + strlen(lineEnd));
+  unsigned char* back = (unsigned char*)Arm(&decoded, length);
+  int got;
+  memcpy(in, text, digits);
+  memcpy(in + digits, lineEnd, strlen(lineEnd));
+  got = pwscramble_decode(in, digits + strlen(lineEnd), back, length);
+  CHECK(got == (int)length);
+  CHECK(got >= 0 && memcmp(back, password, length) == 0);
+  CHECK(UntouchedFrom(&decoded, length));
+  CHECK(memcmp(in, text, digits) == 0 && memcmp(in + digits, lineEnd, strlen(lineEnd)) == 0);
+}
+
 static void TestRoundTripEveryLength(void) {
-  static const uint32_t counts[] = {0u, 1u, 20240601u, 0xFFFFFFFFu};
+  static const uint64_t seeds[] = {0u, 1u, 20240601u, UINT64_MAX};
   unsigned char password[PWSCRAMBLE_PASSWORD_MAX];
-  size_t length;
+  size_t length, s;
   int pattern;
-  size_t c;
   for (length = 0; length <= PWSCRAMBLE_PASSWORD_MAX; ++length) {
     for (pattern = 0; pattern < 3; ++pattern) {
-      for (c = 0; c < sizeof counts / sizeof counts[0]; ++c) {
+      for (s = 0; s < sizeof seeds / sizeof seeds[0]; ++s) {
         Guarded text, decoded;
         const size_t size = PWSCRAMBLE_ENCODED_SIZE(length);
-        char* out;
+        char* out = Arm(&text, size);
         unsigned char* back;
-        int written, got;
+        int written;
         FillPassword(password, length, pattern);
 
-        /* A buffer of exactly the size needed. */
-        out = Arm(&text, size);
-        written = pwscramble_encode_seeded(password, length, counts[c], out, size);
+        /* A buffer of exactly the size needed, every byte of it written. */
+        written = pwscramble_encode_seeded(password, length, seeds[s], out, size);
         CHECK(written == (int)(3 * (length + 3)));
-        if (written < 0) continue;
+        if (written != (int)(3 * (length + 3))) continue;
         CHECK(out[written] == '\0');
         CHECK(AllDigits(out, (size_t)written));
         CHECK(UntouchedFrom(&text, size));
 
-        back = (unsigned char*)Arm(&decoded, PWSCRAMBLE_DECODED_MAX);
-        got = pwscramble_decode(out, back);
-        CHECK(got == (int)length);
-        CHECK(got >= 0 && memcmp(back, password, length) == 0);
-        CHECK(UntouchedFrom(&decoded, length));
+        CheckDecodesWith(out, (size_t)written, "", password, length);
+        CheckDecodesWith(out, (size_t)written, "\n", password, length);
+        CheckDecodesWith(out, (size_t)written, "\r\n", password, length);
 
-        got = pwscramble_decode_n(out, (size_t)written, back);
-        CHECK(got == (int)length);
-        CHECK(got >= 0 && memcmp(back, password, length) == 0);
+        /* One byte short of the password: refused, and nothing written. */
+        if (length > 0) {
+          back = (unsigned char*)Arm(&decoded, length - 1);
+          CHECK(pwscramble_decode(out, (size_t)written, back, length - 1) ==
+                PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL);
+          CHECK(UntouchedFrom(&decoded, 0));
+        }
       }
+    }
+
+    /* The encoder salted from the system: the same size, and it decodes back. */
+    {
+      Guarded text;
+      const size_t size = PWSCRAMBLE_ENCODED_SIZE(length);
+      char* out = Arm(&text, size);
+      int written;
+      FillPassword(password, length, 0);
+      written = pwscramble_encode(password, length, out, size);
+      CHECK(written == (int)(3 * (length + 3)));
+      if (written != (int)(3 * (length + 3))) continue;
+      CHECK(out[written] == '\0' && AllDigits(out, (size_t)written));
+      CHECK(UntouchedFrom(&text, size));
+      CheckDecodesWith(out, (size_t)written, "", password, length);
     }
   }
 }
 
 static void TestEncodeIsReproducibleAndSalted(void) {
   char a[PWSCRAMBLE_ENCODED_MAX], b[PWSCRAMBLE_ENCODED_MAX], c[PWSCRAMBLE_ENCODED_MAX];
+  char d[PWSCRAMBLE_ENCODED_MAX];
   CHECK(pwscramble_encode_seeded("secret", 6, 77u, a, sizeof a) == 27);
   CHECK(pwscramble_encode_seeded("secret", 6, 77u, b, sizeof b) == 27);
   CHECK(pwscramble_encode_seeded("secret", 6, 78u, c, sizeof c) == 27);
+  /* The seed's high half counts too: it is no 32-bit count in a wider type. */
+  CHECK(pwscramble_encode_seeded("secret", 6, 77u | (UINT64_C(1) << 40), d, sizeof d) == 27);
   CHECK(strcmp(a, b) == 0);
   CHECK(strcmp(a, c) != 0);
-}
-
-static void TestEncodeFromSystemCounter(void) {
-  char out[PWSCRAMBLE_ENCODED_MAX];
-  unsigned char back[PWSCRAMBLE_DECODED_MAX];
-  CHECK(pwscramble_encode("hunter2", 7, out, sizeof out) == 30);
-  CHECK(pwscramble_decode(out, back) == 7 && memcmp(back, "hunter2", 7) == 0);
+  CHECK(strcmp(a, d) != 0);
+  /* Two unseeded calls do not repeat: 32 bytes give some 50 random bits a text. */
+  {
+    static const char password[] = "0123456789abcdef0123456789abcdef";
+    CHECK(pwscramble_encode(password, 32, a, sizeof a) == 105);
+    CHECK(pwscramble_encode(password, 32, b, sizeof b) == 105);
+    CHECK(strcmp(a, b) != 0);
+  }
 }
 
 /* Every refused call returns its error and leaves the whole buffer as it was. */
@@ -131,170 +185,302 @@ static void TestEncodeErrors(void) {
       {"one byte short", password, 3, 0, PWSCRAMBLE_ENCODED_SIZE(3) - 1,
        PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL},
       {"no room for the zero", password, 254, 0, 771, PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL},
+      {"empty password, one byte short", password, 0, 0, 9, PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL},
       {"empty buffer", password, 0, 0, 0, PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL},
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     Guarded text;
     char* out = Arm(&text, cases[i].outSize);
-    const int got = pwscramble_encode_seeded(cases[i].password, cases[i].length, 5u,
-                                             cases[i].nullOut ? NULL : out, cases[i].outSize);
+    char* target = cases[i].nullOut ? NULL : out;
+    int got =
+        pwscramble_encode_seeded(cases[i].password, cases[i].length, 5u, target, cases[i].outSize);
     if (got != cases[i].expected) fprintf(stderr, "case %s: got %d\n", cases[i].name, got);
     CHECK(got == cases[i].expected);
     CHECK(UntouchedFrom(&text, 0));
-    CHECK(pwscramble_encode(cases[i].password, cases[i].length, cases[i].nullOut ? NULL : out,
-                            cases[i].outSize) == cases[i].expected);
+    got = pwscramble_encode(cases[i].password, cases[i].length, target, cases[i].outSize);
+    if (got != cases[i].expected)
+      fprintf(stderr, "case %s, unseeded: got %d\n", cases[i].name, got);
+    CHECK(got == cases[i].expected);
     CHECK(UntouchedFrom(&text, 0));
   }
 
   /* The empty password needs no bytes, so a null pointer is fine for it. */
   {
     char out[PWSCRAMBLE_ENCODED_MAX];
-    unsigned char back[PWSCRAMBLE_DECODED_MAX];
+    unsigned char back[1];
     CHECK(pwscramble_encode_seeded(NULL, 0, 5u, out, sizeof out) == 9);
-    CHECK(pwscramble_decode(out, back) == 0);
+    CHECK(pwscramble_decode(out, 9, back, 0) == 0);
+    CHECK(pwscramble_encode(NULL, 0, out, sizeof out) == 9);
+    CHECK(pwscramble_decode(out, 9, back, 0) == 0);
   }
 }
 
-/* A text written once by the encoder: decoding it from read-only memory also shows that the
- * decoder works on a copy. */
+#ifdef HAVE_SECCOMP_FILTER
+#if defined(__x86_64__)
+#define THIS_AUDIT_ARCH AUDIT_ARCH_X86_64
+#else
+#define THIS_AUDIT_ARCH AUDIT_ARCH_AARCH64
+#endif
+
+/* Makes every later getrandom call of this process fail with ENOSYS, as on a kernel without
+ * it; false when the system refuses the filter. */
+static int DenyGetrandom(void) {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, THIS_AUDIT_ARCH, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program;
+  program.len = (unsigned short)(sizeof filter / sizeof filter[0]);
+  program.filter = filter;
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return 0;
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+enum { kChildPassed = 0, kChildFailed = 1, kChildSkipped = 77 };
+
+/* In a child process whose getrandom always fails: pwscramble_encode reports it and writes
+ * nothing, and the seeded encoder, which needs no random source, still works. */
+static void TestEncodeWithoutRandomSource(void) {
+  int status = 0;
+  const pid_t child = fork();
+  CHECK(child >= 0);
+  if (child < 0) return;
+  if (child == 0) {
+    Guarded text;
+    char* out = Arm(&text, PWSCRAMBLE_ENCODED_MAX);
+    char probe[8];
+    int ok = 1;
+    if (!DenyGetrandom() || getrandom(probe, sizeof probe, 0) >= 0) _exit(kChildSkipped);
+    ok &= pwscramble_encode("hunter2", 7, out, PWSCRAMBLE_ENCODED_MAX) == PWSCRAMBLE_ERROR_RANDOM;
+    ok &= UntouchedFrom(&text, 0);
+    ok &= pwscramble_encode_seeded("hunter2", 7, 1u, out, PWSCRAMBLE_ENCODED_MAX) == 30;
+    _exit(ok ? kChildPassed : kChildFailed);
+  }
+  CHECK(waitpid(child, &status, 0) == child);
+  CHECK(WIFEXITED(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildSkipped) {
+    fprintf(stderr, "skipped: this system does not let a process filter getrandom\n");
+    return;
+  }
+  CHECK(WIFEXITED(status) && WEXITSTATUS(status) == kChildPassed);
+}
+#else
+static void TestEncodeWithoutRandomSource(void) {
+  fprintf(stderr, "skipped: no seccomp filter on this system to take getrandom away\n");
+}
+#endif
+
+/* A text written once by the encoder of an earlier version, in read-only memory: a write into
+ * it would fault. */
 static const char kStored[] = "306169301147207106537114877972198780567162";
 
 static void TestDecodeReadOnlyText(void) {
   unsigned char back[PWSCRAMBLE_DECODED_MAX];
-  CHECK(pwscramble_decode(kStored, back) == 11);
+  CHECK(pwscramble_decode(kStored, sizeof kStored - 1, back, sizeof back) == 11);
   CHECK(memcmp(back, "Tr0ub4dor&3", 11) == 0);
-  /* The mask digits read as 0, so a second decoding of the same text must not differ. */
-  CHECK(pwscramble_decode(kStored, back) == 11);
+  /* The decoder works on a copy, so its rewritten mask digits never reach the caller. */
+  CHECK(pwscramble_decode(kStored, sizeof kStored - 1, back, sizeof back) == 11);
+  CHECK(memcmp(back, "Tr0ub4dor&3", 11) == 0);
 }
 
 static void TestDecodeLeavesTextUnchanged(void) {
   char text[PWSCRAMBLE_ENCODED_MAX], copy[PWSCRAMBLE_ENCODED_MAX];
   unsigned char back[PWSCRAMBLE_DECODED_MAX];
-  const int n = pwscramble_encode_seeded("abcdefgh", 8, 9u, text, sizeof text);
+  int n;
+  memset(text, 'u', sizeof text);
+  n = pwscramble_encode_seeded("abcdefgh", 8, 9u, text, sizeof text);
+  CHECK(n == 33);
   memcpy(copy, text, sizeof text);
-  CHECK(pwscramble_decode(text, back) == 8);
-  CHECK(pwscramble_decode_n(text, (size_t)n, back) == 8);
+  CHECK(pwscramble_decode(text, (size_t)n, back, sizeof back) == 8);
   CHECK(memcmp(copy, text, sizeof text) == 0);
   /* A damaged text is not changed either, though the decoder writes a zero behind a bad
    * triple in its own copy. */
   text[10] = 'x';
   memcpy(copy, text, sizeof text);
-  CHECK(pwscramble_decode(text, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  CHECK(pwscramble_decode(text, (size_t)n, back, sizeof back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
   CHECK(memcmp(copy, text, sizeof text) == 0);
 }
 
+static void CheckNotEncoded(const char* text, size_t length, const char* what) {
+  Guarded decoded;
+  unsigned char* out = (unsigned char*)Arm(&decoded, PWSCRAMBLE_DECODED_MAX);
+  const int got = pwscramble_decode(text, length, out, PWSCRAMBLE_DECODED_MAX);
+  if (got != PWSCRAMBLE_ERROR_NOT_ENCODED) fprintf(stderr, "%s: got %d\n", what, got);
+  CHECK(got == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  CHECK(UntouchedFrom(&decoded, 0));
+}
+
 static void TestDecodeErrors(void) {
-  static const char* const bad[] = {
-      "",                 /* empty */
-      "12",               /* not whole triples */
-      "3061693011",       /* not whole triples */
-      "306",              /* one triple: no length */
-      "306169",           /* two triples: no length */
-      "3061 2301147",     /* a triple that does not read */
-      "306169301147\t07", /* a tab in the last triple */
-      "306169301",        /* length byte 1 XOR 169 = 168 with no byte after it */
+  static const struct {
+    const char* text;
+    const char* what;
+  } bad[] = {
+      {"", "empty"},
+      {"12", "not whole triples"},
+      {"3061693011", "not whole triples"},
+      {"306", "one triple: no length"},
+      {"306169", "two triples: no length"},
+      {"3061 2301147", "a triple that does not read"},
+      {"306169301147\t07", "a tab in the last triple"},
+      {"306169301", "length byte 1 XOR 169 = 168 with no byte after it"},
+  };
+  /* The stored text, which decodes, with bytes around it that make it a text that does not. */
+  static const struct {
+    const char* before;
+    const char* after;
+    size_t afterLength;
+    const char* what;
+  } added[] = {
+      {"", "\r", 1, "a carriage return alone"},
+      {"", "\n\n", 2, "two line ends"},
+      {"", "\r\n\r\n", 4, "two line ends"},
+      {"", "\n\r\n", 3, "two line ends"},
+      {"", "\r\r\n", 3, "a carriage return before the line end"},
+      {"", " ", 1, "a blank after the digits"},
+      {"", "\0", 1, "a zero byte after the digits"},
+      {"",
+       "\0"
+       "123",
+       4, "a zero byte and a triple after the digits"},
+      {"\n", "", 0, "a line end before the digits"},
   };
   size_t i;
-  unsigned char back[PWSCRAMBLE_DECODED_MAX];
-  for (i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
+  for (i = 0; i < sizeof bad / sizeof bad[0]; ++i)
+    CheckNotEncoded(bad[i].text, strlen(bad[i].text), bad[i].what);
+  for (i = 0; i < sizeof added / sizeof added[0]; ++i) {
+    char line[sizeof kStored + 8];
+    const size_t before = strlen(added[i].before);
+    memcpy(line, added[i].before, before);
+    memcpy(line + before, kStored, sizeof kStored - 1);
+    memcpy(line + before + sizeof kStored - 1, added[i].after, added[i].afterLength);
+    CheckNotEncoded(line, before + sizeof kStored - 1 + added[i].afterLength, added[i].what);
+  }
+  /* A zero byte in place of a digit. */
+  {
+    char line[sizeof kStored];
+    memcpy(line, kStored, sizeof kStored);
+    line[20] = '\0';
+    CheckNotEncoded(line, sizeof kStored - 1, "a zero byte among the digits");
+  }
+
+  {
     Guarded decoded;
     unsigned char* out = (unsigned char*)Arm(&decoded, PWSCRAMBLE_DECODED_MAX);
-    const int got = pwscramble_decode(bad[i], out);
-    if (got != PWSCRAMBLE_ERROR_NOT_ENCODED) fprintf(stderr, "text \"%s\": got %d\n", bad[i], got);
-    CHECK(got == PWSCRAMBLE_ERROR_NOT_ENCODED);
-    CHECK(pwscramble_decode_n(bad[i], strlen(bad[i]), out) == PWSCRAMBLE_ERROR_NOT_ENCODED);
+    CHECK(pwscramble_decode(NULL, 12, out, PWSCRAMBLE_DECODED_MAX) == PWSCRAMBLE_ERROR_NULL);
+    CHECK(pwscramble_decode(NULL, 0, out, PWSCRAMBLE_DECODED_MAX) == PWSCRAMBLE_ERROR_NULL);
+    CHECK(UntouchedFrom(&decoded, 0));
+    CHECK(pwscramble_decode(kStored, sizeof kStored - 1, NULL, 255) == PWSCRAMBLE_ERROR_NULL);
+    /* No room at all for a password of 11 bytes. */
+    CHECK(pwscramble_decode(kStored, sizeof kStored - 1, out, 0) ==
+          PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL);
     CHECK(UntouchedFrom(&decoded, 0));
   }
-
-  CHECK(pwscramble_decode(NULL, back) == PWSCRAMBLE_ERROR_NULL);
-  CHECK(pwscramble_decode(kStored, NULL) == PWSCRAMBLE_ERROR_NULL);
-  CHECK(pwscramble_decode_n(NULL, 3, back) == PWSCRAMBLE_ERROR_NULL);
-  CHECK(pwscramble_decode_n(kStored, sizeof kStored - 1, NULL) == PWSCRAMBLE_ERROR_NULL);
 }
 
-/* 774 digits is the longest text that decodes; a longer one is refused, and the decoder reads
- * no more of it than it needs to tell. The texts sit in heap blocks of their exact size, so
- * that a memory checker sees a read past them. */
+/* 774 digits is the longest text that decodes, 776 bytes with a line end; a longer one is
+ * refused. The texts sit in heap blocks of their exact size, so that a memory checker sees a
+ * read past them; none is terminated, as the length says where each ends. */
 static void TestDecodeLengthLimit(void) {
   unsigned char back[PWSCRAMBLE_DECODED_MAX];
-  char* longest = malloc(PWSCRAMBLE_TEXT_MAX + 1);
-  char* unterminated = malloc(PWSCRAMBLE_TEXT_MAX + 1);
-  char* tiny = malloc(1);
-  CHECK(longest != NULL && unterminated != NULL && tiny != NULL);
-  if (longest == NULL || unterminated == NULL || tiny == NULL) return;
+  char* longest = malloc(PWSCRAMBLE_TEXT_MAX + 2);
+  char* tooLong = malloc(PWSCRAMBLE_TEXT_MAX + 3);
+  size_t i;
+  CHECK(longest != NULL && tooLong != NULL);
+  if (longest == NULL || tooLong == NULL) return;
 
   /* Triples of 100 give a length byte of 0. */
-  memset(longest, '0', PWSCRAMBLE_TEXT_MAX);
-  {
-    size_t i;
-    for (i = 0; i < PWSCRAMBLE_TEXT_MAX; i += 3)
-      longest[i] = '1';
-  }
-  longest[PWSCRAMBLE_TEXT_MAX] = '\0';
-  CHECK(pwscramble_decode(longest, back) == 0);
-  CHECK(pwscramble_decode_n(longest, PWSCRAMBLE_TEXT_MAX, back) == 0);
+  for (i = 0; i < PWSCRAMBLE_TEXT_MAX; i += 3)
+    memcpy(longest + i, "100", 3);
+  memcpy(longest + PWSCRAMBLE_TEXT_MAX, "\r\n", 2);
+  CHECK(pwscramble_decode(longest, PWSCRAMBLE_TEXT_MAX, back, sizeof back) == 0);
+  CHECK(pwscramble_decode(longest, PWSCRAMBLE_TEXT_MAX + 2, back, sizeof back) == 0);
+  CHECK(pwscramble_decode(longest, PWSCRAMBLE_TEXT_MAX + 1, back, sizeof back) ==
+        PWSCRAMBLE_ERROR_NOT_ENCODED);
+  longest[PWSCRAMBLE_TEXT_MAX] = '\n';
+  CHECK(pwscramble_decode(longest, PWSCRAMBLE_TEXT_MAX + 1, back, sizeof back) == 0);
+  /* However long the text is said to be, no more than 776 bytes of it are read. */
+  CHECK(pwscramble_decode(longest, 100000, back, sizeof back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  CHECK(pwscramble_decode(longest, (size_t)-1, back, sizeof back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
 
-  /* A longer text, here not even terminated within its block: its first 775 bytes tell. */
-  memcpy(unterminated, longest, PWSCRAMBLE_TEXT_MAX);
-  unterminated[PWSCRAMBLE_TEXT_MAX] = '1';
-  CHECK(pwscramble_decode(unterminated, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
-  CHECK(pwscramble_decode_n(longest, PWSCRAMBLE_TEXT_MAX + 3, back) ==
+  /* One triple more than the longest. */
+  for (i = 0; i < PWSCRAMBLE_TEXT_MAX + 3; i += 3)
+    memcpy(tooLong + i, "100", 3);
+  CHECK(pwscramble_decode(tooLong, PWSCRAMBLE_TEXT_MAX + 3, back, sizeof back) ==
         PWSCRAMBLE_ERROR_NOT_ENCODED);
 
-  /* Too long a length is refused before the text is read at all. */
-  tiny[0] = '1';
-  CHECK(pwscramble_decode_n(tiny, 100000, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
-
   free(longest);
-  free(unterminated);
-  free(tiny);
+  free(tooLong);
 }
 
-/* decode_n reads only the bytes it is given: what follows them is no part of the text. */
+/* pwscramble_decode reads only the bytes it is given: what follows them is no part of the text. */
 static void TestDecodeGivenLength(void) {
   char text[PWSCRAMBLE_ENCODED_MAX + 8];
   unsigned char back[PWSCRAMBLE_DECODED_MAX];
   const int n = pwscramble_encode_seeded("abc", 3, 3u, text, PWSCRAMBLE_ENCODED_MAX);
   CHECK(n == 18);
-  /* A line end and more digits after the text, as in a file. */
-  memcpy(text + n, "\r\n123456", 9);
-  CHECK(pwscramble_decode_n(text, (size_t)n, back) == 3 && memcmp(back, "abc", 3) == 0);
-  CHECK(pwscramble_decode(text, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  /* More digits after the text, as the next line of a file might hold. */
+  memcpy(text + n, "123456", 6);
+  CHECK(pwscramble_decode(text, (size_t)n, back, sizeof back) == 3);
+  CHECK(memcmp(back, "abc", 3) == 0);
+  CHECK(pwscramble_decode(text, (size_t)n + 6, back, sizeof back) != 3);
   /* Cut short by one triple, the text no longer holds its password. */
-  CHECK(pwscramble_decode_n(text, (size_t)n - 3, back) != 3);
-  CHECK(pwscramble_decode_n(text, 0, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
-  /* A zero byte within the given length does not end the text early. */
-  text[n] = '\0';
-  CHECK(pwscramble_decode_n(text, (size_t)n + 3, back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
+  CHECK(pwscramble_decode(text, (size_t)n - 3, back, sizeof back) != 3);
+  CHECK(pwscramble_decode(text, 0, back, sizeof back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
 }
 
 static void TestErrorTexts(void) {
   static const int codes[] = {PWSCRAMBLE_ERROR_NULL, PWSCRAMBLE_ERROR_TOO_LONG,
-                              PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_NOT_ENCODED};
+                              PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_NOT_ENCODED,
+                              PWSCRAMBLE_ERROR_RANDOM};
   size_t i, j;
   CHECK(strcmp(pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED), "not an encoded password") == 0);
+  CHECK(strcmp(pwscramble_strerror(0), "success") == 0);
   CHECK(strcmp(pwscramble_strerror(12), "success") == 0);
   CHECK(strcmp(pwscramble_strerror(-1000), "unknown error") == 0);
+  CHECK(strcmp(pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM - 1), "unknown error") == 0);
   for (i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
     CHECK(codes[i] < 0);
     CHECK(strcmp(pwscramble_strerror(codes[i]), "unknown error") != 0);
-    for (j = 0; j < i; ++j)
+    for (j = 0; j < i; ++j) {
+      CHECK(codes[i] != codes[j]);
       CHECK(strcmp(pwscramble_strerror(codes[i]), pwscramble_strerror(codes[j])) != 0);
+    }
   }
+}
+
+/* The version macros work in the preprocessor and agree with the library that runs. */
+#if !defined(PWSCRAMBLE_VERSION_MAJOR) || PWSCRAMBLE_VERSION_MAJOR < 0 || \
+    PWSCRAMBLE_VERSION_MINOR < 0 || PWSCRAMBLE_VERSION_PATCH < 0
+#error "the version macros are not integer constants"
+#endif
+
+static void TestVersion(void) {
+  char expected[64];
+  snprintf(expected, sizeof expected, "%d.%d.%d", PWSCRAMBLE_VERSION_MAJOR,
+           PWSCRAMBLE_VERSION_MINOR, PWSCRAMBLE_VERSION_PATCH);
+  CHECK(strcmp(PWSCRAMBLE_VERSION_STRING, expected) == 0);
+  CHECK(pwscramble_version() != NULL);
+  CHECK(strcmp(pwscramble_version(), expected) == 0);
 }
 
 int main(void) {
   TestRoundTripEveryLength();
   TestEncodeIsReproducibleAndSalted();
-  TestEncodeFromSystemCounter();
   TestEncodeErrors();
+  TestEncodeWithoutRandomSource();
   TestDecodeReadOnlyText();
   TestDecodeLeavesTextUnchanged();
   TestDecodeErrors();
   TestDecodeLengthLimit();
   TestDecodeGivenLength();
   TestErrorTexts();
+  TestVersion();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);
     return 1;

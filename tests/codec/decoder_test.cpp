@@ -2,30 +2,26 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "codec/decode.h"
-#include "codec/scramble.h"
-#include "pwscramble/codec.h"
-#include "unit_support.h"
+#include "codec/internal.h"
+#include "codec_support.h"
+#include "pwscramble/pwscramble.hpp"
 
 namespace pwscramble {
 namespace {
 
-using pwscramble_unit::RandomBytes;
-using pwscramble_unit::StringOf;
-using pwscramble_unit::TextOf;
-using pwscramble_unit::Visible;
-
-std::string Encode(const std::string& password, std::uint32_t msCount) {
-  CText text = EncodePasswordSeeded(TextOf(password), msCount);
-  std::string copy(text);
-  ReleaseText(text);
-  return copy;
-}
+using pwscramble_test::EncodeText;
+using pwscramble_test::GuardedBytes;
+using pwscramble_test::RandomBytes;
+using pwscramble_test::StringOf;
+using pwscramble_test::TextOf;
+using pwscramble_test::TriplesOf;
+using pwscramble_test::Visible;
 
 // The text with every mask digit (a first character 3 to 9) turned into 0, as a successful
 // decoding leaves it.
@@ -38,23 +34,20 @@ std::string MasksCleared(std::string text) {
 TEST(Decoder, RestoresEveryPasswordOfUpTo254Bytes) {
   std::mt19937 engine(31337);
   for (std::size_t length = 0; length <= kMaxPasswordLength; ++length) {
-    for (std::uint32_t ms : {0u, 1u, 999u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    for (std::uint64_t seed : {0ull, 1ull, 999ull, 0x7FFFFFFFull, ~0ull}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << " seed " << seed);
       const std::string password = RandomBytes(engine, length);
-      const std::string encoded = Encode(password, ms);
+      const std::string encoded = EncodeText(password, seed);
       ASSERT_EQ(encoded.size(), 3 * (length + 3));
-
-      // The read-only entry points leave their input alone and agree with the in-place one.
-      EXPECT_EQ(StringOf(DecodePasswordCopy(std::string_view(encoded))), password);
-      EXPECT_EQ(StringOf(DecodePasswordCopy(encoded.c_str())), password);
 
       std::vector<char> text(encoded.begin(), encoded.end());
       text.push_back('\0');
       ShortText decoded;
-      ASSERT_TRUE(DecodeChecked(text.data(), decoded)) << "length " << length << " ms " << ms;
-      ASSERT_EQ(StringOf(decoded), password) << "length " << length << " ms " << ms;
+      ASSERT_TRUE(DecodeChecked(text.data(), decoded));
+      ASSERT_EQ(StringOf(decoded), password);
       // Only the mask digits changed, and the text still decodes to the same password.
       const std::string after(text.data(), text.size() - 1);
-      ASSERT_EQ(after, MasksCleared(encoded)) << "length " << length << " ms " << ms;
+      ASSERT_EQ(after, MasksCleared(encoded));
       ASSERT_EQ(text.back(), '\0');
       ASSERT_EQ(StringOf(DecodePassword(text.data())), password) << "second decoding";
       ASSERT_EQ(std::string(text.data(), text.size() - 1), after);
@@ -62,17 +55,24 @@ TEST(Decoder, RestoresEveryPasswordOfUpTo254Bytes) {
   }
 }
 
+TEST(Decoder, ReadsATextThatAnEarlierVersionWrote) {
+  // Written by the encoder of an earlier version: the format, not this build's encoder, decides
+  // what it holds.
+  std::string text = "306169301147207106537114877972198780567162";
+  EXPECT_EQ(StringOf(DecodePassword(text.data())), "Tr0ub4dor&3");
+}
+
 TEST(Decoder, TheEmptyPasswordAndThe255BytePassword) {
-  const std::string empty = Encode("", 5);
-  ASSERT_EQ(empty.size(), 9u);
-  std::string text = empty;
-  ShortText decoded;
+  std::string text = EncodeText("", 5);
+  ASSERT_EQ(text.size(), 9u);
+  ShortText decoded = TextOf("stale");
   EXPECT_TRUE(DecodeChecked(text.data(), decoded)) << "the empty password is not a rejection";
   EXPECT_EQ(Length(decoded), 0u);
 
-  const std::string longest = Encode(std::string(255, 'p'), 5);
-  ASSERT_EQ(longest.size(), 6u);
-  text = longest;
+  // The salts alone: no length byte, so nothing to decode.
+  text = EncodeText(std::string(255, 'p'), 5);
+  ASSERT_EQ(text.size(), 6u);
+  decoded = TextOf("stale");
   EXPECT_FALSE(DecodeChecked(text.data(), decoded));
   EXPECT_EQ(Length(decoded), 0u);
 }
@@ -82,19 +82,6 @@ TEST(Decoder, NullGivesTheEmptyText) {
   ShortText decoded = TextOf("stale");
   EXPECT_FALSE(DecodeChecked(nullptr, decoded));
   EXPECT_EQ(Length(decoded), 0u);
-  EXPECT_EQ(Length(DecodePasswordCopy(static_cast<const char*>(nullptr))), 0u);
-}
-
-// A text of triples of the given values, each below 100 with the mask digit 3.
-std::string TriplesOf(const std::vector<int>& values) {
-  std::string text;
-  for (int v : values) {
-    std::string t = std::to_string(v);
-    t.insert(0, 3 - t.size(), '0');
-    if (v < 100) t[0] = '3';
-    text += t;
-  }
-  return text;
 }
 
 struct DecodeCase {
@@ -163,8 +150,8 @@ std::vector<DecodeCase> DecodeCases() {
     one.bytes[0] = 1;
     one.bytes[1] = static_cast<std::uint8_t>(200 ^ 9);
     ScrambleInverse(one);
-    cases.push_back({"salted", TriplesOf({9, 1 ^ 7, 200, 7}),
-                     MasksCleared(TriplesOf({9, 1 ^ 7, 200, 7})) + '\0', true, StringOf(one)});
+    const std::string salted = TriplesOf({9, 1 ^ 7, 200, 7});
+    cases.push_back({"salted", salted, MasksCleared(salted) + '\0', true, StringOf(one)});
   }
   // Longer than 774 digits: rejected before anything is read or written.
   {
@@ -182,12 +169,6 @@ std::vector<DecodeCase> DecodeCases() {
 TEST(Decoder, RejectsInTheirOrderAndLeavesTheTextAsDescribed) {
   for (const DecodeCase& c : DecodeCases()) {
     SCOPED_TRACE(std::string(c.what) + ": " + Visible(c.input));
-    // The read-only entry points first, on the same input; they must not change it.
-    const std::string input = c.input;
-    EXPECT_EQ(StringOf(DecodePasswordCopy(std::string_view(input))), c.password);
-    EXPECT_EQ(StringOf(DecodePasswordCopy(input.c_str())), c.password);
-    EXPECT_EQ(input, c.input);
-
     std::vector<char> buffer(c.input.begin(), c.input.end());
     buffer.push_back('\0');
     ShortText decoded = TextOf("stale");
@@ -198,11 +179,20 @@ TEST(Decoder, RejectsInTheirOrderAndLeavesTheTextAsDescribed) {
     std::vector<char> again(c.input.begin(), c.input.end());
     again.push_back('\0');
     EXPECT_EQ(StringOf(DecodePassword(again.data())), c.password);
+    EXPECT_EQ(Visible(std::string(again.data(), again.size())), Visible(c.after));
+    // The public decoder gives the same verdict on the caller's text and changes none of it.
+    const std::string input = c.input;
+    const std::optional<Password> password = Decode(input);
+    ASSERT_EQ(password.has_value(), c.accepted);
+    if (password) {
+      EXPECT_EQ(password->view(), c.password);
+    }
+    EXPECT_EQ(input, c.input);
   }
 }
 
 TEST(Decoder, ReadsTheFormsTheEncoderNeverWrites) {
-  // Salts 0 and 0, length 1, the byte 12 written in four other forms; the result is the inverse
+  // Salts 0 and 0, length 1, the byte 12 written in other forms; the result is the inverse
   // scramble of that byte.
   ShortText one{};
   one.bytes[0] = 1;
@@ -237,24 +227,19 @@ TEST(Decoder, TheLongestResultFillsTheWholeText) {
   EXPECT_EQ(StringOf(decoded), StringOf(work));
 }
 
-TEST(DecodePasswordCopy, ReadsUpToTheFirstZeroOrTheEndOfTheView) {
-  const std::string encoded = Encode("view", 17);
-  // The view ends before bytes that would spoil the text, and is not zero-terminated.
-  const std::string backing = encoded + "12345";
-  EXPECT_EQ(StringOf(DecodePasswordCopy(std::string_view(backing.data(), encoded.size()))), "view");
-  // A zero byte inside the view ends the text there.
-  const std::string withZero = encoded + std::string(1, '\0') + "999";
-  EXPECT_EQ(StringOf(DecodePasswordCopy(std::string_view(withZero))), "view");
-  // A view longer than 774 digits is too long, even though its first 774 digits would decode
-  // (to one byte: salts 0, the length 1).
-  std::vector<int> values(258, 0);
-  values[1] = 1;
-  values[2] = 12;
-  const std::string readable = TriplesOf(values);
-  ASSERT_EQ(Length(DecodePasswordCopy(std::string_view(readable))), 1u);
-  const std::string tooLong = readable + "300";
-  EXPECT_EQ(Length(DecodePasswordCopy(std::string_view(tooLong))), 0u);
-  EXPECT_EQ(Length(DecodePasswordCopy(tooLong.c_str())), 0u);
+TEST(Decoder, ReadsNoMoreThan775BytesOfAnUnterminatedText) {
+  GuardedBytes guarded(1000);
+  ASSERT_TRUE(guarded.ok());
+  // No zero byte within the first 775: too long, told without reading one byte further.
+  ShortText decoded = TextOf("stale");
+  EXPECT_FALSE(DecodeChecked(guarded.Place(std::string(kMaxEncodedDigits + 1, '9')), decoded));
+  EXPECT_EQ(Length(decoded), 0u);
+  // The longest text with its terminator as the last accessible byte decodes in place.
+  std::string longest = TriplesOf(std::vector<int>(258, 0));
+  longest += '\0';
+  char* text = guarded.Place(longest);
+  EXPECT_TRUE(DecodeChecked(text, decoded));
+  EXPECT_EQ(Length(decoded), 0u);
 }
 
 }  // namespace

@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "codec/internal.h"
 #include "codec/random.h"
-#include "codec/scramble.h"
-#include "codec/triple.h"
-#include "pwscramble/codec.h"
-#include "unit_support.h"
+#include "codec_support.h"
 
 namespace pwscramble {
 namespace {
 
-using pwscramble_unit::RandomBytes;
-using pwscramble_unit::StringOf;
-using pwscramble_unit::TextOf;
+using pwscramble_test::EncodeText;
+using pwscramble_test::RandomBytes;
+using pwscramble_test::StringOf;
+using pwscramble_test::TextOf;
 
 struct Triple {
   char first;
@@ -47,31 +46,24 @@ std::vector<Triple> ReadEncoderText(const std::string& text) {
   return triples;
 }
 
-std::string Encode(const ShortText& password, std::uint32_t msCount) {
-  CText text = EncodePasswordSeeded(password, msCount);
-  std::string copy(text);
-  ReleaseText(text);
-  return copy;
-}
-
 struct EncoderCase {
   std::size_t length;
-  std::uint32_t msCount;
+  std::uint64_t seed;
 };
 
 class EncoderFormat : public testing::TestWithParam<EncoderCase> {};
 
 TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
   const std::size_t length = GetParam().length;
-  const std::uint32_t ms = GetParam().msCount;
-  std::mt19937 engine(static_cast<std::uint32_t>(length * 1000 + ms));
+  const std::uint64_t seed = GetParam().seed;
+  std::mt19937 engine(static_cast<std::uint32_t>(length * 1000 + seed % 1000));
   const ShortText password = TextOf(RandomBytes(engine, length));
-  ShortText passwordBefore = password;
+  const ShortText passwordBefore = password;
 
-  // EncodePasswordInto writes exactly the digits and one zero byte, and nothing beyond.
-  char out[kEncodeBufferSize + 16];
+  // Exactly the digits and one zero byte are written, and nothing beyond.
+  char out[kMaxEncodedDigits + 16];
   std::memset(out, '#', sizeof out);
-  const std::size_t digits = EncodePasswordInto(password, ms, out);
+  const std::size_t digits = EncodePasswordInto(password, seed, out);
   ASSERT_EQ(digits, EncodedLength(length));
   ASSERT_EQ(digits, length == 255 ? 6u : 3 * (length + 3));
   ASSERT_EQ(out[digits], '\0');
@@ -80,25 +72,20 @@ TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
   const std::string text(out, digits);
   EXPECT_EQ(std::memcmp(&password, &passwordBefore, sizeof password), 0);
 
-  // The heap entry point gives the same text and leaves the caller's password as it was.
-  ShortText callerCopy = password;
-  EXPECT_EQ(Encode(callerCopy, ms), text);
-  EXPECT_EQ(std::memcmp(&callerCopy, &passwordBefore, sizeof callerCopy), 0);
-
   const std::vector<Triple> triples = ReadEncoderText(text);
   ASSERT_FALSE(HasFailure());
 
-  // The salts are the first two draws after the reseed; each value below 100 then draws its
-  // mask digit, in writing order.
-  RandomSource source;
-  Reseed(source, ms);
+  // The salts are the generator's first two draws; then each triple below 100 draws its mask
+  // digit, in writing order.
+  RandomSource source{seed};
   const auto leadSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
   const auto tailSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
   EXPECT_EQ(triples.front().value, leadSalt);
   EXPECT_EQ(triples.back().value, tailSalt);
   for (std::size_t t = 0; t < triples.size(); ++t) {
     if (triples[t].value < 100) {
-      ASSERT_EQ(triples[t].first, static_cast<char>('3' + RandomDigit(source))) << "triple " << t;
+      ASSERT_EQ(triples[t].first, static_cast<char>('3' + RandomBelow(source, 7)))
+          << "triple " << t;
     }
   }
 
@@ -116,8 +103,8 @@ TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
 std::vector<EncoderCase> EncoderCases() {
   std::vector<EncoderCase> cases;
   for (std::size_t length : {0u, 1u, 2u, 3u, 128u, 253u, 254u, 255u})
-    for (std::uint32_t ms : {0u, 1u, 86400000u, 0xFFFFFFFFu})
-      cases.push_back({length, ms});
+    for (std::uint64_t seed : {0ull, 1ull, 86400000ull, 0xFFFFFFFFull, ~0ull})
+      cases.push_back({length, seed});
   return cases;
 }
 
@@ -127,44 +114,43 @@ INSTANTIATE_TEST_SUITE_P(Lengths, EncoderFormat, testing::ValuesIn(EncoderCases(
                            // about "L" + std::string.
                            std::string name = "L";
                            name += std::to_string(param.param.length);
-                           name += "_ms";
-                           name += std::to_string(param.param.msCount);
+                           name += "_seed";
+                           name += std::to_string(param.param.seed);
                            return name;
                          });
 
 TEST(Encoder, ShortTextsHaveTheExpectedShape) {
   // The empty password: lead salt, the body triple (0 XOR tail salt) and the tail salt.
-  const std::vector<Triple> empty = ReadEncoderText(Encode(TextOf(""), 42));
+  const std::vector<Triple> empty = ReadEncoderText(EncodeText("", 42));
   ASSERT_EQ(empty.size(), 3u);
   EXPECT_EQ(empty[1].value, empty[2].value);
   // One character: the length byte is 1 XOR the tail salt.
-  const std::vector<Triple> one = ReadEncoderText(Encode(TextOf("x"), 42));
+  const std::vector<Triple> one = ReadEncoderText(EncodeText("x", 42));
   ASSERT_EQ(one.size(), 4u);
   EXPECT_EQ(one[1].value, 1 ^ one[3].value);
-  EXPECT_EQ(one[0].value, empty[0].value) << "one count, one pair of salts";
+  EXPECT_EQ(one[0].value, empty[0].value) << "one seed, one pair of salts";
 }
 
-TEST(Encoder, TheMillisecondCountAloneDecidesTheText) {
-  const ShortText password = TextOf("correct horse");
+TEST(Encoder, TheSeedAloneDecidesTheText) {
+  const std::string password = "correct horse";
   std::set<std::string> texts;
-  for (std::uint32_t ms = 0; ms < 300; ++ms) {
-    const std::string text = Encode(password, ms);
-    EXPECT_EQ(Encode(password, ms), text) << "ms " << ms;
+  for (std::uint64_t seed = 0; seed < 300; ++seed) {
+    const std::string text = EncodeText(password, seed);
+    EXPECT_EQ(EncodeText(password, seed), text) << "seed " << seed;
     texts.insert(text);
   }
-  EXPECT_EQ(texts.size(), 300u) << "two counts gave the same text";
-  // Counts far apart, and the high bits alone, change the salts too.
-  EXPECT_NE(Encode(password, 0x80000000u), Encode(password, 0));
-  EXPECT_NE(Encode(password, 0xFFFFFFFFu), Encode(password, 0x7FFFFFFFu));
+  EXPECT_EQ(texts.size(), 300u) << "two seeds gave the same text";
+  // The high half of the seed counts as much as the low half.
+  EXPECT_NE(EncodeText(password, 1ull << 32), EncodeText(password, 0));
+  EXPECT_NE(EncodeText(password, 0x8000000000000000ull), EncodeText(password, 0));
 }
 
 TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
   std::mt19937 engine(11);
   unsigned counts[7] = {};
   unsigned total = 0;
-  for (std::uint32_t ms = 0; ms < 400; ++ms) {
-    const std::string text = Encode(TextOf(RandomBytes(engine, 60)), ms);
-    for (const Triple& t : ReadEncoderText(text)) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    for (const Triple& t : ReadEncoderText(EncodeText(RandomBytes(engine, 60), seed))) {
       if (t.value >= 100) continue;
       ASSERT_TRUE(t.first >= '3' && t.first <= '9');
       ++counts[t.first - '3'];
@@ -177,38 +163,8 @@ TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
     EXPECT_GT(c, 0u);
     chiSquare += (c - expected) * (c - expected) / expected;
   }
+  // The chi-square critical value for 6 degrees of freedom at p = 0.001; the seeds are fixed.
   EXPECT_LT(chiSquare, 22.46) << "mask digits far from uniform over " << total << " triples";
-}
-
-TEST(Encoder, EveryByteValueIsEncodedWithoutAZeroInTheText) {
-  std::string all;
-  for (int v = 0; v < 254; ++v)
-    all += static_cast<char>(v == 0 ? 255 : v);
-  all[10] = '\0';
-  for (std::uint32_t ms : {3u, 4u, 5u}) {
-    CText text = EncodePasswordSeeded(TextOf(all), ms);
-    EXPECT_EQ(std::strlen(text), EncodedLength(254));
-    ReleaseText(text);
-  }
-}
-
-TEST(FormatTriple, WritesEveryValueWithItsMaskDigitAndAZero) {
-  for (int v = 0; v < 256; ++v) {
-    for (std::uint8_t mask = 0; mask < 7; ++mask) {
-      char out[5] = {'#', '#', '#', '#', '#'};
-      FormatTriple(static_cast<std::uint8_t>(v), mask, out);
-      std::string expected = std::to_string(v);
-      expected.insert(0, 3 - expected.size(), '0');
-      if (v < 100) expected[0] = static_cast<char>('3' + mask);
-      ASSERT_EQ(std::string(out, 3), expected) << "value " << v << " mask " << int{mask};
-      ASSERT_EQ(out[3], '\0');
-      ASSERT_EQ(out[4], '#');
-    }
-  }
-}
-
-TEST(ReleaseText, AcceptsNull) {
-  ReleaseText(nullptr);
 }
 
 }  // namespace

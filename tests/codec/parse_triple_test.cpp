@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "pwscramble/codec.h"
-#include "unit_support.h"
+#include "codec/internal.h"
+#include "codec_support.h"
 
 namespace pwscramble {
 namespace {
 
-using pwscramble_unit::Visible;
+using pwscramble_test::Visible;
 
 struct Reading {
   bool ok;
@@ -19,15 +19,15 @@ struct Reading {
   std::string after;  // the three characters as the reader leaves them
 };
 
-// Runs ParseTriple on the three characters, with the zero byte behind them and a guard byte
-// after that.
+// Runs ParseTriple on the three characters with guard bytes behind them, which it must neither
+// need nor write.
 Reading Parse(const std::string& three) {
   char buffer[5];
   std::memcpy(buffer, three.data(), 3);
-  buffer[3] = '\0';
+  buffer[3] = '#';
   buffer[4] = '#';
   const TripleReading r = ParseTriple(buffer);
-  EXPECT_EQ(buffer[3], '\0') << Visible(three);
+  EXPECT_EQ(buffer[3], '#') << Visible(three);
   EXPECT_EQ(buffer[4], '#') << Visible(three);
   return {r.ok, r.byte, std::string(buffer, 3)};
 }
@@ -201,8 +201,7 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
         const auto c0 = static_cast<std::uint8_t>(a);
         const auto c1 = static_cast<std::uint8_t>(b);
         const auto c2 = static_cast<std::uint8_t>(c);
-        char buffer[4] = {static_cast<char>(c0), static_cast<char>(c1), static_cast<char>(c2),
-                          '\0'};
+        char buffer[4] = {static_cast<char>(c0), static_cast<char>(c1), static_cast<char>(c2), '#'};
         const TripleReading r = ParseTriple(buffer);
         const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
         // The first character becomes '0' exactly when its code is above 50; the others stay.
@@ -210,7 +209,7 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
         const bool agrees = r.ok == expected.has_value() && (!r.ok || r.byte == *expected) &&
                             static_cast<std::uint8_t>(buffer[0]) == firstAfter &&
                             static_cast<std::uint8_t>(buffer[1]) == c1 &&
-                            static_cast<std::uint8_t>(buffer[2]) == c2 && buffer[3] == '\0';
+                            static_cast<std::uint8_t>(buffer[2]) == c2 && buffer[3] == '#';
         if (!agrees && ++mismatches <= 10)
           ADD_FAILURE() << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
                                                static_cast<char>(c2)})
@@ -220,19 +219,6 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-}
-
-TEST(ParseTriple, RewritesOnlyAFirstCharacterAboveTwo) {
-  for (unsigned first = 1; first < 256; ++first) {
-    const std::string three = std::string(1, static_cast<char>(first)) + "12";
-    const Reading r = Parse(three);
-    const std::string expectedAfter = first > '2' ? "012" : three;
-    EXPECT_EQ(r.after, expectedAfter) << Visible(three);
-  }
-  // Also when the rest then fails to read.
-  EXPECT_EQ(Parse("9 x").after, "0 x");
-  EXPECT_FALSE(Parse("9 x").ok);
-  EXPECT_EQ(Parse("\xC8\t1").after, "0\t1");
 }
 
 }  // namespace

@@ -3,44 +3,33 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 
-#include "codec/scramble.h"
-#include "pwscramble/codec.h"
-#include "unit_support.h"
+#include "codec/internal.h"
+#include "codec_support.h"
 
 namespace pwscramble {
 namespace {
 
-TEST(Rotate, CountsOfZeroAndAboveSevenLeaveTheValue) {
-  for (unsigned value = 0; value < 256; ++value) {
-    const auto v = static_cast<std::uint8_t>(value);
-    for (unsigned count = 0; count < 256; ++count) {
-      if (count >= 1 && count <= 7) continue;
-      const auto c = static_cast<std::uint8_t>(count);
-      ASSERT_EQ(RotateLeft(v, c), v) << "value " << value << " count " << count;
-      ASSERT_EQ(RotateRight(v, c), v) << "value " << value << " count " << count;
-    }
-  }
+// The rotations written out bit by bit, so that the reference below shares no arithmetic with
+// the scramble's multiply-and-fold.
+std::uint8_t RotateLeftByBits(std::uint8_t value, unsigned count) {
+  std::uint8_t out = 0;
+  for (unsigned bit = 0; bit < 8; ++bit)
+    if (value & (1u << bit)) out = static_cast<std::uint8_t>(out | (1u << ((bit + count) % 8)));
+  return out;
 }
 
-TEST(Rotate, RightIsLeftByTheComplementAndEachUndoesTheOther) {
-  for (unsigned value = 0; value < 256; ++value) {
-    const auto v = static_cast<std::uint8_t>(value);
-    for (std::uint8_t c = 1; c <= 7; ++c) {
-      const auto complement = static_cast<std::uint8_t>(8 - c);
-      ASSERT_EQ(RotateRight(v, c), RotateLeft(v, complement))
-          << "value " << value << " count " << int{c};
-      ASSERT_EQ(RotateRight(RotateLeft(v, c), c), v) << "value " << value << " count " << int{c};
-      ASSERT_EQ(RotateLeft(RotateRight(v, c), c), v) << "value " << value << " count " << int{c};
-      // A rotation keeps the number of one bits; a shift would lose some.
-      ASSERT_EQ(__builtin_popcount(RotateLeft(v, c)), __builtin_popcount(v));
-    }
-  }
-  EXPECT_EQ(RotateRight(0x01, 1), 0x80);
-  EXPECT_EQ(RotateLeft(0x80, 1), 0x01);
-  EXPECT_EQ(RotateLeft(0x96, 4), 0x69);
-  EXPECT_EQ(RotateLeft(0x81, 3), 0x0C);
-  EXPECT_EQ(RotateRight(0x81, 3), 0x30);
+std::uint8_t RotateRightByBits(std::uint8_t value, unsigned count) {
+  return RotateLeftByBits(value, 8 - count);
+}
+
+// The first rule of the schedule that matches position i.
+std::size_t RuleOf(std::size_t i) {
+  std::size_t r = 0;
+  while (i % RotationSchedule[r].divisor != 0)
+    ++r;
+  return r;
 }
 
 TEST(ScrambleTable, HasTheFormThatBothDirectionsRelyOn) {
@@ -53,26 +42,11 @@ TEST(ScrambleTable, HasTheFormThatBothDirectionsRelyOn) {
   for (std::size_t r = 0; r < kRotationRuleCount; ++r) {
     EXPECT_GE(RotationSchedule[r].amount, 1) << "rule " << r + 1;
     EXPECT_LE(RotationSchedule[r].amount, 7) << "rule " << r + 1;
-    EXPECT_TRUE(RotationSchedule[r].direction == RotationDirection::kLeft ||
-                RotationSchedule[r].direction == RotationDirection::kRight);
   }
-  bool anySelected = false;
-  for (std::size_t i = 1; i <= 255; ++i)
-    anySelected = anySelected || LengthMixSelects(i);
-  EXPECT_TRUE(anySelected) << "the length mix selects no position of any text";
-}
-
-TEST(ScrambleTable, EveryRuleIsThePositionRuleOfSomePosition) {
+  // No rule is shadowed by the ones before it: each is the first match of some position.
   bool used[kRotationRuleCount] = {};
-  for (std::size_t i = 1; i <= 255; ++i) {
-    const std::size_t r = RuleIndexOf(i);
-    ASSERT_LT(r, kRotationRuleCount);
-    // The first matching rule: it matches, and no earlier rule does.
-    ASSERT_EQ(i % RotationSchedule[r].divisor, 0u) << "position " << i;
-    for (std::size_t earlier = 0; earlier < r; ++earlier)
-      ASSERT_NE(i % RotationSchedule[earlier].divisor, 0u) << "position " << i;
-    used[r] = true;
-  }
+  for (std::size_t i = 1; i <= 255; ++i)
+    used[RuleOf(i)] = true;
   for (std::size_t r = 0; r < kRotationRuleCount; ++r)
     EXPECT_TRUE(used[r]) << "rule " << r + 1 << " is never the first match for positions 1 to 255";
 }
@@ -85,12 +59,9 @@ ShortText ReferenceForward(const ShortText& in) {
   for (std::size_t i = 1; i <= n; ++i) {
     std::uint8_t b = out.bytes[i];
     if (i % LengthMixRule.period == LengthMixRule.residue) b = static_cast<std::uint8_t>(b ^ n);
-    std::size_t r = 0;
-    while (i % RotationSchedule[r].divisor != 0)
-      ++r;
-    const RotationRule& rule = RotationSchedule[r];
-    b = rule.direction == RotationDirection::kLeft ? RotateLeft(b, rule.amount)
-                                                   : RotateRight(b, rule.amount);
+    const RotationRule& rule = RotationSchedule[RuleOf(i)];
+    b = rule.direction == RotationDirection::kLeft ? RotateLeftByBits(b, rule.amount)
+                                                   : RotateRightByBits(b, rule.amount);
     out.bytes[i] = b;
   }
   for (std::size_t i = 1; i <= n / 2; ++i) {
@@ -99,6 +70,18 @@ ShortText ReferenceForward(const ShortText& in) {
     out.bytes[n + 1 - i] = swapped;
   }
   return out;
+}
+
+TEST(ScrambleTable, TheReferenceReadsItAsWrittenOnSmallTexts) {
+  // Worked by hand from the table: position 1 rotates left by 4; position 2 takes the length
+  // (2) and rotates left by 1; position 3 rotates left by 2; then the bytes are reversed.
+  ShortText one = pwscramble_test::TextOf("\x01");
+  EXPECT_EQ(pwscramble_test::StringOf(ReferenceForward(one)), "\x10");
+  ShortText two = pwscramble_test::TextOf("\x01\x01");
+  EXPECT_EQ(pwscramble_test::StringOf(ReferenceForward(two)), "\x06\x10");
+  ShortText three = pwscramble_test::TextOf("\x81\x81\x81");
+  // 0x81 rotl 4 = 0x18; (0x81 ^ 3) rotl 1 = 0x82 rotl 1 = 0x05; 0x81 rotl 2 = 0x06.
+  EXPECT_EQ(pwscramble_test::StringOf(ReferenceForward(three)), "\x06\x05\x18");
 }
 
 // A text with guard bytes behind it, to see writes past its 256 bytes.
@@ -112,14 +95,14 @@ constexpr std::uint8_t kCanary = 0xA5;
 GuardedText RandomText(std::mt19937& engine, unsigned length) {
   GuardedText g;
   std::memset(&g, kCanary, sizeof g);
-  const std::string content = pwscramble_unit::RandomBytes(engine, length);
+  const std::string content = pwscramble_test::RandomBytes(engine, length);
   std::memcpy(g.text.bytes + 1, content.data(), length);
   g.text.bytes[0] = static_cast<std::uint8_t>(length);
   return g;
 }
 
 void ExpectUntouchedAfter(const GuardedText& g, unsigned length, const char* step) {
-  for (std::size_t i = length + 1; i <= kShortTextCapacity; ++i)
+  for (std::size_t i = length + 1; i < sizeof g.text.bytes; ++i)
     ASSERT_EQ(g.text.bytes[i], kCanary) << step << ": byte " << i << " of length " << length;
   for (std::uint8_t b : g.guard)
     ASSERT_EQ(b, kCanary) << step << ": written past the text, length " << length;
