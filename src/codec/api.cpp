@@ -46,12 +46,11 @@ Password::~Password() {
 
 std::optional<EncodedText> EncodeSeeded(std::string_view password, std::uint64_t seed) noexcept {
   if (password.size() > kMaxPasswordLength) return std::nullopt;
-  ShortText text;
-  text.bytes[0] = static_cast<std::uint8_t>(password.size());
-  std::memcpy(text.bytes + 1, password.data(), password.size());
+  SecretText text;
+  text.text.bytes[0] = static_cast<std::uint8_t>(password.size());
+  std::memcpy(text.text.bytes + 1, password.data(), password.size());
   std::optional<EncodedText> encoded(std::in_place);
-  encoded->size_ = EncodePasswordInto(text, seed, encoded->digits_);
-  explicit_bzero(text.bytes, sizeof text.bytes);
+  encoded->size_ = EncodePasswordInto(text.text, seed, encoded->digits_);
   return encoded;
 }
 
@@ -72,14 +71,13 @@ std::optional<Password> Decode(std::string_view line) noexcept {
   char copy[kMaxEncodedDigits + 1];
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  ShortText decoded;
-  const bool ok = DecodeChecked(copy, decoded);
+  SecretText decoded;
+  const bool ok = DecodeChecked(copy, decoded.text);
   explicit_bzero(copy, sizeof copy);
   if (!ok) return std::nullopt;
   std::optional<Password> password(std::in_place);
-  password->size_ = Length(decoded);
-  std::memcpy(password->bytes_, decoded.bytes + 1, password->size_);
-  explicit_bzero(decoded.bytes, sizeof decoded.bytes);
+  password->size_ = Length(decoded.text);
+  std::memcpy(password->bytes_, decoded.text.bytes + 1, password->size_);
   return password;
 }
 

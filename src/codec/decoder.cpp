@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,6 +62,10 @@ inline int TripleValueAt(char* triple) noexcept {
 
 }  // namespace
 
+SecretText::~SecretText() {
+  explicit_bzero(text.bytes, sizeof text.bytes);
+}
+
 TripleReading ParseTriple(char* triple) noexcept {
   const int value = TripleValue(triple);
   return {value != kNotATriple, static_cast<std::uint8_t>(value)};
@@ -85,7 +91,8 @@ bool DecodeChecked(char* text, ShortText& result) noexcept {
   // odd body bytes take the tail salt, even ones the lead salt.
   const std::uint8_t salts[2] = {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(tail)};
   const std::size_t bodyCount = n / 3 - 2;
-  ShortText work;
+  SecretText secret;
+  ShortText& work = secret.text;
   for (std::size_t k = 1; k <= bodyCount; ++k) {
     const int value = TripleValueAt(text + 3 * k);
     if (value == kNotATriple) return false;

@@ -44,7 +44,8 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, ch
   const auto leadSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
   const auto tailSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
 
-  ShortText scrambled = password;
+  SecretText secret{password};
+  ShortText& scrambled = secret.text;
   ScrambleForward(scrambled);
 
   // The body is the length byte and then the scrambled bytes, which is the scrambled text with its

@@ -1,32 +1,23 @@
 #include "pwscramble/encode.h"
 
+#include <cstring>
+
 #include "codec/internal.h"
+#include "common/wipe.h"
 #include "platform/platform.h"
 #include "pwscramble/runtime.h"
 
 namespace pwscramble {
 
-namespace {
-
-// The public entry points take the password by value, and this passes it on without another
-// 256-byte copy.
-CText EncodeToHeap(const ShortText& password, std::uint32_t msCount) noexcept {
+CText EncodePassword(ShortText password) noexcept {
   auto* text = static_cast<char*>(HeapAllocate(EncodedLength(Length(password)) + 1));
-  EncodePasswordInto(password, msCount, text);
+  EncodePasswordInto(password, MillisecondCount(), text);
+  Wipe(password.bytes, sizeof password.bytes);
   return text;
 }
 
-}  // namespace
-
-CText EncodePasswordSeeded(ShortText password, std::uint32_t msCount) noexcept {
-  return EncodeToHeap(password, msCount);
-}
-
-CText EncodePassword(ShortText password) noexcept {
-  return EncodeToHeap(password, MillisecondCount());
-}
-
 void ReleaseText(CText text) noexcept {
+  if (text != nullptr) Wipe(text, std::strlen(text));
   HeapRelease(text);
 }
 

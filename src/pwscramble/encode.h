@@ -9,16 +9,13 @@
 
 namespace pwscramble {
 
-// The encoded text of password, salted from msCount, in a new heap buffer that the caller owns
-// and releases with ReleaseText. Never returns nullptr: when the heap cannot supply the buffer
+// The encoded text of password, salted from the system's millisecond counter, in a new heap
+// buffer that the caller owns and releases with ReleaseText. Two runs that start in the same
+// millisecond print the same text. Never returns nullptr: when the heap cannot supply the buffer
 // the process ends with "Runtime error 203 at ...", the address naming the allocation request.
-CText EncodePasswordSeeded(ShortText password, std::uint32_t msCount) noexcept;
-
-// EncodePasswordSeeded salted from the system's millisecond counter. Two runs that start in the
-// same millisecond print the same text.
 CText EncodePassword(ShortText password) noexcept;
 
-// Releases a text that EncodePassword returned; nullptr is accepted and does nothing.
+// Clears and releases a text that EncodePassword returned; nullptr is accepted and does nothing.
 void ReleaseText(CText text) noexcept;
 
 }  // namespace pwscramble

@@ -1,6 +1,7 @@
 #include "pwscramble/tool.h"
 
 #include "codec/internal.h"
+#include "common/wipe.h"
 #include "pwscramble/arguments.h"
 #include "pwscramble/encode.h"
 #include "pwscramble/runtime.h"
@@ -21,8 +22,10 @@ void RunSelfTest(const ShortText& password, CText encoded) noexcept {
   EndWrite(Output);
   CheckOutput();
 
-  const ShortText decoded = DecodePassword(encoded);
-  WriteShortText(Output, TextEqual(decoded, password) ? kOkay : kFailed);
+  ShortText decoded = DecodePassword(encoded);
+  const bool same = TextEqual(decoded, password);
+  Wipe(decoded.bytes, sizeof decoded.bytes);
+  WriteShortText(Output, same ? kOkay : kFailed);
   EndLine(Output);
   CheckOutput();
 
@@ -40,7 +43,7 @@ void RunTool(CommandLineArea& area) noexcept {
   }
 
   // The self-test compares with this copy: the argument itself is wiped right after.
-  const ShortText password = ArgumentText(first);
+  ShortText password = ArgumentText(first);
   WipeArgument(first);
 
   const CText encoded = EncodePassword(password);
@@ -49,6 +52,7 @@ void RunTool(CommandLineArea& area) noexcept {
   CheckOutput();
 
   RunSelfTest(password, encoded);
+  Wipe(password.bytes, sizeof password.bytes);
   EndProgram(0);
 }
 
