@@ -1,0 +1,325 @@
+// The public C++ interface as a user meets it: results that tell failure from the empty
+// password, line ends, the length limit, inputs left alone, salts from the system, reproducible
+// seeded output, the encoder's form, results that clear themselves, and the decoder's read bound.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/internal.h"
+#include "codec_support.h"
+#include "pwscramble/pwscramble.h"
+#include "pwscramble/pwscramble.hpp"
+
+namespace pwscramble {
+namespace {
+
+using pwscramble_test::EncodeText;
+using pwscramble_test::GuardedBytes;
+using pwscramble_test::TriplesOf;
+using pwscramble_test::Visible;
+
+// Every byte value in turn from start, zero bytes included.
+std::string BytesOf(std::size_t length, unsigned start = 0) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>((start + i * 7) % 256);
+  return bytes;
+}
+
+std::string Seeded(std::string_view password, std::uint64_t seed) {
+  const std::optional<EncodedText> text = EncodeSeeded(password, seed);
+  return text ? std::string(text->view()) : std::string("(failed)");
+}
+
+TEST(Api, TheEmptyPasswordIsNoFailure) {
+  const std::optional<EncodedText> encoded = Encode("");
+  ASSERT_TRUE(encoded.has_value());
+  EXPECT_EQ(encoded->size(), 9u);
+  const std::optional<Password> decoded = Decode(encoded->view());
+  ASSERT_TRUE(decoded.has_value()) << "the empty password decoded as a failure";
+  EXPECT_TRUE(decoded->empty());
+  EXPECT_EQ(decoded->size(), 0u);
+  // Texts that are no encoding at all are failures, not the empty password.
+  for (std::string_view failing : {"", "\n", "\r\n", "123456", "123"}) {
+    EXPECT_FALSE(Decode(failing).has_value()) << Visible(failing);
+  }
+}
+
+TEST(Api, OneLineEndIsAcceptedAndNothingMore) {
+  struct Ending {
+    const char* before;
+    const char* after;
+    bool accepted;
+  };
+  const Ending endings[] = {
+      {"", "", true},          {"", "\n", true},      {"", "\r\n", true},
+      {"", "\r", false},       {"", "\n\n", false},   {"", "\r\n\r\n", false},
+      {"", "\n\r\n", false},   {"", "\r\n\n", false}, {"", "\r\r\n", false},
+      {"", " \n", false},      {"", "\n ", false},    {"\n", "", false},
+      {"\r\n", "\r\n", false}, {" ", "\n", false},
+  };
+  for (const std::string& password : {std::string(), std::string("x"), BytesOf(254, 3)}) {
+    const std::string text = Seeded(password, 7);
+    for (const Ending& e : endings) {
+      const std::string line = e.before + text + e.after;
+      SCOPED_TRACE(testing::Message() << "length " << password.size() << ", " << Visible(e.before)
+                                      << "text" << Visible(e.after));
+      const std::optional<Password> decoded = Decode(line);
+      ASSERT_EQ(decoded.has_value(), e.accepted);
+      if (decoded) {
+        EXPECT_EQ(decoded->view(), password);
+      }
+      EXPECT_EQ(IsEncoderForm(line), e.accepted);
+    }
+  }
+}
+
+TEST(Api, PasswordsUpTo254BytesAreEncodedAndLongerOnesRefused) {
+  const std::string longest = BytesOf(254);
+  for (const std::optional<EncodedText>& text : {Encode(longest), EncodeSeeded(longest, 3)}) {
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->size(), kMaxEncodedLength);
+    EXPECT_EQ(std::strlen(text->c_str()), kMaxEncodedLength);
+    const std::optional<Password> decoded = Decode(text->view());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->view(), longest);
+  }
+  for (std::size_t length : {255u, 256u, 10000u}) {
+    const std::string tooLong = BytesOf(length);
+    EXPECT_FALSE(Encode(tooLong).has_value()) << "length " << length;
+    EXPECT_FALSE(EncodeSeeded(tooLong, 3).has_value()) << "length " << length;
+  }
+  // A text the encoder never writes decodes to 255 bytes, the most a Password holds.
+  std::vector<int> values = {0, 255};
+  for (int i = 1; i <= 256; ++i)
+    values.push_back(i % 256);
+  const std::optional<Password> most = Decode(TriplesOf(values));
+  ASSERT_TRUE(most.has_value());
+  EXPECT_EQ(most->size(), kMaxDecodedLength);
+}
+
+// Texts the decoder rewrites in its own copy: mask digits, and a zero byte behind a bad triple.
+std::vector<std::string> TextsTheDecoderWouldRewrite() {
+  const std::string good = Seeded("correct horse", 11);
+  std::string badBody = good;
+  badBody[10] = ' ';
+  std::string badFirst = good;
+  badFirst[1] = 'x';
+  return {good, good + "\r\n", badBody, badFirst, TriplesOf(std::vector<int>(258, 5))};
+}
+
+TEST(Api, InputsAreNeverChanged) {
+  GuardedBytes guarded(1024);
+  ASSERT_TRUE(guarded.ok());
+  for (const std::string& line : TextsTheDecoderWouldRewrite()) {
+    SCOPED_TRACE(line);
+    const char* placed = guarded.Place(line);
+    // A write into the read-only pages would end the test with a fault.
+    ASSERT_TRUE(guarded.MakeReadOnly());
+    const std::string_view view(placed, line.size());
+    const std::optional<Password> first = Decode(view);
+    const std::optional<Password> second = Decode(view);
+    ASSERT_EQ(first.has_value(), second.has_value());
+    if (first) {
+      EXPECT_EQ(first->view(), second->view());
+    }
+    IsEncoderForm(view);
+    EXPECT_EQ(view, line);
+  }
+  const std::string password = BytesOf(254);
+  const char* placed = guarded.Place(password);
+  ASSERT_TRUE(guarded.MakeReadOnly());
+  ASSERT_TRUE(Encode(std::string_view(placed, password.size())).has_value());
+  ASSERT_TRUE(EncodeSeeded(std::string_view(placed, password.size()), 1).has_value());
+  EXPECT_EQ(std::string_view(placed, password.size()), password);
+}
+
+TEST(Api, DecodeReadsNoMoreThan776BytesOfAView) {
+  GuardedBytes guarded(2 * 4096);
+  ASSERT_TRUE(guarded.ok());
+  // Views that end right at the inaccessible page, of every kind of length up to 776 bytes.
+  for (std::size_t length : {0u, 1u, 100u, 253u, 254u}) {
+    const std::string text = Seeded(BytesOf(length), length);
+    for (const char* ending : {"", "\n", "\r\n"}) {
+      const std::string line = text + ending;
+      const std::optional<Password> decoded = Decode({guarded.Place(line), line.size()});
+      ASSERT_TRUE(decoded.has_value()) << "length " << length << Visible(ending);
+      EXPECT_EQ(decoded->view(), BytesOf(length));
+    }
+  }
+  const std::string longest = TriplesOf(std::vector<int>(258, 100)) + "\r\n";
+  ASSERT_EQ(longest.size(), 776u);
+  EXPECT_TRUE(Decode({guarded.Place(longest), longest.size()}).has_value());
+  EXPECT_FALSE(Decode({guarded.Place(""), 0}).has_value());
+  // Views that go on into the inaccessible page: 776 bytes are readable, and the decoder must
+  // tell from the view's size alone that the line is too long.
+  const char* start = guarded.Place(longest);
+  for (std::size_t size : {777u, 778u, 1000u, 776u + 4096u}) {
+    EXPECT_FALSE(Decode({start, size}).has_value()) << "size " << size;
+  }
+}
+
+TEST(Api, UnseededEncodingsDoNotRepeat) {
+  // 32 bytes: 16 bits of salt and a mask digit for every triple below 100, some 50 bits a text,
+  // so a repeat in 1000 texts is a fault, not chance.
+  const std::string password = "0123456789abcdefghijklmnopqrstuv";
+  ASSERT_EQ(password.size(), 32u);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1000; ++i) {
+    const std::optional<EncodedText> text = Encode(password);
+    ASSERT_TRUE(text.has_value());
+    texts.emplace_back(text->view());
+  }
+  EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size());
+  for (const std::string& text : texts) {
+    const std::optional<Password> decoded = Decode(text);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->view(), password);
+  }
+}
+
+TEST(Api, SeededOutputRepeatsAndDiffersBetweenSeeds) {
+  const std::string password = "correct horse battery staple";
+  std::set<std::string> texts;
+  for (std::uint64_t seed : {0ull, 1ull, 2ull, 0xFFFFFFFFull, 1ull << 32, ~0ull}) {
+    const std::string text = Seeded(password, seed);
+    EXPECT_EQ(Seeded(password, seed), text) << "seed " << seed;
+    // The public encoder is the format-level one under the same seed.
+    EXPECT_EQ(EncodeText(password, seed), text) << "seed " << seed;
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), 6u) << "two seeds gave the same text";
+}
+
+TEST(Api, IsEncoderFormAcceptsEveryEncoderLine) {
+  for (std::size_t length = 0; length <= kMaxPasswordLength; ++length) {
+    const std::string password = BytesOf(length, static_cast<unsigned>(length));
+    for (std::uint64_t seed : {length, ~length}) {
+      const std::string text = Seeded(password, seed);
+      for (const char* ending : {"", "\n", "\r\n"}) {
+        ASSERT_TRUE(IsEncoderForm(text + ending)) << text << Visible(ending);
+      }
+    }
+    const std::optional<EncodedText> unseeded = Encode(password);
+    ASSERT_TRUE(unseeded.has_value());
+    ASSERT_TRUE(IsEncoderForm(unseeded->view())) << unseeded->view();
+  }
+}
+
+// The triple of value v as the encoder writes it, with mask digit m for a value below 100.
+std::string TripleOf(int v, char m = '3') {
+  std::string t = TriplesOf({v});
+  if (v < 100) t[0] = m;
+  return t;
+}
+
+TEST(Api, IsEncoderFormRejectsEachDeviation) {
+  // Salts 5 and 200, the length 2 XOR 200, two body bytes.
+  const std::string head = TripleOf(5, '7') + TripleOf(2 ^ 200);
+  const std::string base = head + TripleOf(17, '9') + TripleOf(250) + TripleOf(200);
+  ASSERT_TRUE(IsEncoderForm(base));
+  ASSERT_TRUE(Decode(base).has_value());
+  const auto replaced = [&base](std::size_t at, std::string_view with) {
+    std::string text = base;
+    text.replace(at, with.size(), with);
+    return text;
+  };
+  struct Deviation {
+    const char* what;
+    std::string line;
+  };
+  const Deviation deviations[] = {
+      {"a hundreds digit 0", replaced(6, "0")},
+      {"the decoded form, every mask digit 0", "005" + base.substr(3, 3) + "017250200"},
+      {"a value above 255", replaced(9, "256")},
+      {"a value above 255, the most three digits say", replaced(9, "299")},
+      {"a blank for the mask digit", replaced(6, " ")},
+      {"a sign", replaced(6, "+")},
+      {"hexadecimal", replaced(6, "$11")},
+      {"a letter", replaced(7, "A")},
+      {"a letter above '2' standing for the hundreds digit", replaced(6, "A")},
+      {"a zero byte", replaced(8, std::string(1, '\0'))},
+      {"a tab", replaced(11, "\t")},
+      {"the length one too many", replaced(3, TripleOf(3 ^ 200))},
+      {"the length one too few", replaced(3, TripleOf(1 ^ 200))},
+      {"a body triple missing", head + TripleOf(17) + TripleOf(200)},
+      {"a body triple more", head + TripleOf(17) + TripleOf(250) + TripleOf(1) + TripleOf(200)},
+      {"a digit missing", base.substr(0, base.size() - 1)},
+      {"a digit more", base + "1"},
+      {"two triples: the salts of a 255-byte password", EncodeText(BytesOf(255), 1)},
+      {"two triples", base.substr(0, 6)},
+      {"one triple", base.substr(0, 3)},
+      {"nothing", ""},
+      {"a blank before", " " + base},
+      {"a blank after", base + " "},
+      {"a carriage return alone", base + "\r"},
+      {"two line ends", base + "\n\n"},
+      {"774 digits that decode to 255 bytes",
+       TriplesOf({5, 255 ^ 200}) + TriplesOf(std::vector<int>(255, 200)) + TripleOf(200)},
+  };
+  for (const Deviation& d : deviations) {
+    EXPECT_FALSE(IsEncoderForm(d.line)) << d.what << ": " << Visible(d.line);
+  }
+}
+
+// Storage for one T, in which a test builds a value, destroys it and then looks at the bytes
+// that were its object.
+template <typename T>
+struct Storage {
+  alignas(T) unsigned char bytes[sizeof(T)];
+};
+
+bool Contains(const unsigned char* bytes, std::size_t size, std::string_view part) {
+  return std::string_view(reinterpret_cast<const char*>(bytes), size).find(part) !=
+         std::string_view::npos;
+}
+
+TEST(Api, ResultsClearTheirBytesWhenDestroyed) {
+  const std::string password = "a password to be forgotten";
+  const std::optional<EncodedText> encoded = EncodeSeeded(password, 99);
+  ASSERT_TRUE(encoded.has_value());
+  const std::string digits(encoded->view());
+
+  Storage<EncodedText> textStorage;
+  std::memset(textStorage.bytes, 0x5A, sizeof textStorage.bytes);
+  EncodedText* text = new (textStorage.bytes) EncodedText(*encoded);
+  ASSERT_TRUE(Contains(textStorage.bytes, sizeof textStorage.bytes, digits));
+  const auto digitsAt = static_cast<std::size_t>(
+      reinterpret_cast<const unsigned char*>(text->c_str()) - textStorage.bytes);
+  text->~EncodedText();
+  EXPECT_FALSE(Contains(textStorage.bytes, sizeof textStorage.bytes, digits.substr(0, 9)));
+  for (std::size_t i = 0; i < kMaxEncodedLength + 1; ++i)
+    ASSERT_EQ(textStorage.bytes[digitsAt + i], 0) << "digit byte " << i << " kept";
+
+  const std::optional<Password> decoded = Decode(digits);
+  ASSERT_TRUE(decoded.has_value());
+  Storage<Password> passwordStorage;
+  std::memset(passwordStorage.bytes, 0x5A, sizeof passwordStorage.bytes);
+  Password* copy = new (passwordStorage.bytes) Password(*decoded);
+  ASSERT_TRUE(Contains(passwordStorage.bytes, sizeof passwordStorage.bytes, password));
+  const auto bytesAt = static_cast<std::size_t>(
+      reinterpret_cast<const unsigned char*>(copy->data()) - passwordStorage.bytes);
+  copy->~Password();
+  EXPECT_FALSE(Contains(passwordStorage.bytes, sizeof passwordStorage.bytes, "password"));
+  for (std::size_t i = 0; i < kMaxDecodedLength; ++i)
+    ASSERT_EQ(passwordStorage.bytes[bytesAt + i], 0) << "password byte " << i << " kept";
+}
+
+TEST(Api, VersionIsTheBuildsVersion) {
+  EXPECT_EQ(Version(), PWSCRAMBLE_VERSION_STRING);
+  EXPECT_EQ(Version(), std::string_view(pwscramble_version()));
+  EXPECT_EQ(Version(), std::to_string(PWSCRAMBLE_VERSION_MAJOR) + "." +
+                           std::to_string(PWSCRAMBLE_VERSION_MINOR) + "." +
+                           std::to_string(PWSCRAMBLE_VERSION_PATCH));
+}
+
+}  // namespace
+}  // namespace pwscramble
