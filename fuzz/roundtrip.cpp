@@ -1,97 +1,133 @@
-// Any password of 0 to 254 bytes and any millisecond count: EncodePasswordSeeded writes
-// 3 * (L + 3) decimal digits in triples of values 0 to 255 that begin with 1 or 2 exactly when
-// the value is 100 or more; EncodePasswordInto writes the same text, with its zero, into a
-// buffer of exactly that size; and DecodePassword, like DecodePasswordCopy, gives the password
-// back byte for byte. The C interface's pwscramble_encode_seeded writes the same text into a
-// buffer of exactly that size and pwscramble_decode reads the password back. A 255-byte password
-// writes the two salt triples alone, which decode to the empty text. The target aborts
-// (__builtin_trap) as soon as one of these fails.
+// Any password of 0 to 255 bytes and any seed through the encoders and back.
 //
-// Input: the first four bytes are the millisecond count (little-endian, missing bytes 0), the
-// rest is the password, cut to 255 bytes.
+// EncodePasswordInto writes EncodedLength(L) digits and a zero into a block of exactly that
+// size and leaves the password alone; for L up to 254 the text is in the encoder's form and the
+// in-place decoder gives the password back, while a 255-byte password gives the two salt
+// triples alone, which do not decode. EncodeSeeded writes the same text and refuses 255 bytes;
+// Decode gives the password back from the text with and without a line end; Encode, salted from
+// the system, writes a text of the same length in the encoder's form that decodes back. The C
+// interface's encoders write the same texts into blocks of exactly their size, refuse 255 bytes
+// without writing, and pwscramble_decode gives the password back.
+//
+// Input: the first four bytes are the low 32 bits of the seed (little-endian, missing bytes 0),
+// the rest is the password, cut to 255 bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
-#include "pwscramble/codec.h"
+#include "codec/internal.h"
+#include "fuzz_support.h"
 #include "pwscramble/pwscramble.h"
-#include "pwscramble/text.h"
+#include "pwscramble/pwscramble.hpp"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
+using pwscramble::ShortText;
+using pwscramble_fuzz::AllBytesAre;
+using pwscramble_fuzz::ContentOf;
+using pwscramble_fuzz::HeapBytes;
+
+constexpr std::size_t kSeedBytes = 4;
+
+// Every triple of text a value 0 to 255, its first digit 1 or 2 exactly for 100 and more and a
+// mask digit 3 to 9 otherwise; checked here too for the two salts of a 255-byte password, which
+// IsEncoderForm does not take as a line.
+bool TriplesInEncoderForm(std::string_view text) {
+  if (text.size() % 3 != 0) return false;
+  for (std::size_t t = 0; t < text.size(); t += 3) {
+    for (std::size_t i = t; i < t + 3; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    const int low = (text[t + 1] - '0') * 10 + (text[t + 2] - '0');
+    if (text[t] == '1' || text[t] == '2') {
+      if ((text[t] - '0') * 100 + low > 255) return false;
+    } else if (text[t] < '3') {
+      return false;
+    }
+  }
+  return true;
 }
 
-constexpr std::size_t kCountBytes = 4;
+void CheckDecodesTo(std::string_view text, std::string_view password) {
+  for (std::string_view ending :
+       {std::string_view(), std::string_view("\n"), std::string_view("\r\n")}) {
+    HeapBytes line = HeapBytes::Filled(text.size() + ending.size(), '\0');
+    std::memcpy(line.data(), text.data(), text.size());
+    if (!ending.empty()) std::memcpy(line.data() + text.size(), ending.data(), ending.size());
+    const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line.view());
+    FUZZ_REQUIRE(decoded.has_value());
+    FUZZ_REQUIRE(decoded->view() == password);
+
+    HeapBytes out = HeapBytes::Filled(password.size(), '\x5A');
+    FUZZ_REQUIRE(pwscramble_decode(line.data(), line.size(), out.data(), out.size()) ==
+                 static_cast<int>(password.size()));
+    FUZZ_REQUIRE(out.view() == password);
+  }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using pwscramble::ShortText;
+  std::uint64_t seed = 0;
+  for (std::size_t i = 0; i < kSeedBytes && i < size; ++i)
+    seed |= static_cast<std::uint64_t>(data[i]) << (8 * i);
+  const std::string_view rest =
+      size > kSeedBytes
+          ? std::string_view(reinterpret_cast<const char*>(data) + kSeedBytes, size - kSeedBytes)
+          : std::string_view();
+  const std::string_view password = rest.substr(0, 255);
+  const std::size_t length = password.size();
+  const bool encodable = length <= pwscramble::kMaxPasswordLength;
 
-  std::uint32_t msCount = 0;
-  for (std::size_t i = 0; i < kCountBytes && i < size; ++i)
-    msCount |= static_cast<std::uint32_t>(data[i]) << (8 * i);
-  const std::size_t rest = size > kCountBytes ? size - kCountBytes : 0;
-  const std::size_t length =
-      rest < pwscramble::kShortTextCapacity ? rest : pwscramble::kShortTextCapacity;
+  // The format-level encoder, into exactly the room the text needs.
+  const ShortText text = pwscramble_fuzz::TextOf(password);
+  const ShortText kept = text;
+  const std::size_t expected = pwscramble::EncodedLength(length);
+  FUZZ_REQUIRE(expected == (encodable ? 3 * (length + 3) : 6));
+  HeapBytes into = HeapBytes::Filled(expected + 1, '#');
+  FUZZ_REQUIRE(pwscramble::EncodePasswordInto(text, seed, into.data()) == expected);
+  FUZZ_REQUIRE(into.data()[expected] == '\0');
+  FUZZ_REQUIRE(std::memcmp(&text, &kept, sizeof text) == 0);
+  const std::string_view digits(into.data(), expected);
+  FUZZ_REQUIRE(TriplesInEncoderForm(digits));
+  FUZZ_REQUIRE(pwscramble::IsEncoderForm(digits) == encodable);
 
-  ShortText password;
-  pwscramble::AssignText(password, rest != 0 ? data + kCountBytes : nullptr, length);
-  Require(pwscramble::Length(password) == length);
-  const ShortText kept = password;
+  HeapBytes inPlace = HeapBytes::CopyOf(digits, true);
+  ShortText decoded;
+  FUZZ_REQUIRE(pwscramble::DecodeChecked(inPlace.data(), decoded) == encodable);
+  FUZZ_REQUIRE(ContentOf(decoded) == (encodable ? password : std::string_view()));
 
-  char* const encoded = pwscramble::EncodePasswordSeeded(password, msCount);
-  Require(encoded != nullptr);
-  const std::size_t digits = std::strlen(encoded);
-  const std::size_t expected = length <= pwscramble::kMaxPasswordLength ? 3 * (length + 3) : 6;
-  Require(digits == expected);
-  Require(digits == pwscramble::EncodedLength(length));
-  for (std::size_t t = 0; t < digits; t += 3) {
-    for (std::size_t i = t; i < t + 3; ++i)
-      Require(encoded[i] >= '0' && encoded[i] <= '9');
-    const int value = (encoded[t + 1] - '0') * 10 + (encoded[t + 2] - '0');
-    if (encoded[t] == '1' || encoded[t] == '2')
-      Require((encoded[t] - '0') * 100 + value <= 255);
-    else
-      Require(encoded[t] >= '3');
+  // The public encoders.
+  const std::optional<pwscramble::EncodedText> seeded = pwscramble::EncodeSeeded(password, seed);
+  FUZZ_REQUIRE(seeded.has_value() == encodable);
+  const std::optional<pwscramble::EncodedText> unseeded = pwscramble::Encode(password);
+  FUZZ_REQUIRE(unseeded.has_value() == encodable);
+  if (encodable) {
+    FUZZ_REQUIRE(seeded->view() == digits);
+    FUZZ_REQUIRE(seeded->c_str()[seeded->size()] == '\0');
+    CheckDecodesTo(digits, password);
+    FUZZ_REQUIRE(unseeded->size() == expected);
+    FUZZ_REQUIRE(pwscramble::IsEncoderForm(unseeded->view()));
+    CheckDecodesTo(unseeded->view(), password);
   }
 
-  // Exactly the room the text needs, so that the sanitizer sees a write behind it.
-  auto* into = static_cast<char*>(std::malloc(expected + 1));
-  Require(into != nullptr);
-  Require(pwscramble::EncodePasswordInto(password, msCount, into) == expected);
-  Require(std::memcmp(into, encoded, expected + 1) == 0);
-  Require(pwscramble::TextEqual(password, kept));
-
-  const ShortText fromCopy = pwscramble::DecodePasswordCopy(static_cast<const char*>(into));
-  const ShortText decoded = pwscramble::DecodePassword(encoded);
-  if (length <= pwscramble::kMaxPasswordLength) {
-    Require(pwscramble::TextEqual(decoded, password));
+  // The C encoders, into exactly the room the text needs.
+  const std::size_t room = encodable ? expected + 1 : PWSCRAMBLE_ENCODED_MAX;
+  HeapBytes viaC = HeapBytes::Filled(room, '#');
+  const int written = pwscramble_encode_seeded(password.data(), length, seed, viaC.data(), room);
+  HeapBytes viaCUnseeded = HeapBytes::Filled(room, '#');
+  const int writtenUnseeded = pwscramble_encode(password.data(), length, viaCUnseeded.data(), room);
+  if (encodable) {
+    FUZZ_REQUIRE(written == static_cast<int>(expected));
+    FUZZ_REQUIRE(std::memcmp(viaC.data(), into.data(), expected + 1) == 0);
+    FUZZ_REQUIRE(writtenUnseeded == static_cast<int>(expected));
+    FUZZ_REQUIRE(viaCUnseeded.data()[expected] == '\0');
+    CheckDecodesTo(std::string_view(viaCUnseeded.data(), expected), password);
   } else {
-    Require(pwscramble::Length(decoded) == 0);
+    FUZZ_REQUIRE(written == PWSCRAMBLE_ERROR_TOO_LONG);
+    FUZZ_REQUIRE(writtenUnseeded == PWSCRAMBLE_ERROR_TOO_LONG);
+    FUZZ_REQUIRE(AllBytesAre(viaC.view(), '#') && AllBytesAre(viaCUnseeded.view(), '#'));
   }
-  Require(pwscramble::TextEqual(fromCopy, decoded));
-
-  // The C interface refuses the 255-byte password that the C++ encoder writes as salts alone.
-  char* const viaC = static_cast<char*>(std::malloc(expected + 1));
-  Require(viaC != nullptr);
-  const int written =
-      pwscramble_encode_seeded(password.bytes + 1, length, msCount, viaC, expected + 1);
-  unsigned char out[PWSCRAMBLE_DECODED_MAX];
-  if (length <= pwscramble::kMaxPasswordLength) {
-    Require(written == static_cast<int>(expected));
-    Require(std::memcmp(viaC, into, expected + 1) == 0);
-    Require(pwscramble_decode(viaC, out) == static_cast<int>(length));
-    Require(std::memcmp(out, password.bytes + 1, length) == 0);
-  } else {
-    Require(written == PWSCRAMBLE_ERROR_TOO_LONG);
-  }
-  std::free(viaC);
-
-  std::free(into);
-  pwscramble::ReleaseText(encoded);
   return 0;
 }
