@@ -1,21 +1,22 @@
-// The codec's speed beside what a user would take instead: OpenSSL's base64 on the same bytes.
+// The library's speed beside what a user would take instead: OpenSSL's base64 on the same bytes.
 //
 // Every benchmark runs for passwords of 8, 64 and 254 bytes and reports bytes per second of
-// password. After the run the program prints the ratios the codec is held to, all from this
-// one run: the round trip of 254 bytes against base64's, and the per-byte cost at 254 bytes
-// against that at 64.
+// password. After the run the program prints ratios from this one run: the round trip, the
+// encoder and the decoder of 254 bytes against base64's, and the per-byte cost at 254 bytes
+// against that at 64. The figures are measured, never held to a limit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "pwscramble/codec.h"
+#include "pwscramble/pwscramble.hpp"
 
 #if PWSCRAMBLE_BENCH_OPENSSL
 #include <openssl/evp.h>
@@ -23,18 +24,14 @@
 
 namespace {
 
-using pwscramble::CText;
-using pwscramble::ShortText;
-
 // A password of length printable non-blank bytes, the same for every benchmark of that length.
-ShortText MakePassword(std::int64_t length) {
-  ShortText password{};
+std::string MakePassword(std::int64_t length) {
+  std::string password(static_cast<std::size_t>(length), '\0');
   std::uint32_t state = 12345u;
-  for (std::int64_t i = 1; i <= length; ++i) {
+  for (char& c : password) {
     state = state * 1103515245u + 12345u;
-    password.bytes[i] = static_cast<std::uint8_t>(33 + (state >> 16) % 94);
+    c = static_cast<char>(33 + (state >> 16) % 94);
   }
-  password.bytes[0] = static_cast<std::uint8_t>(length);
   return password;
 }
 
@@ -42,95 +39,64 @@ void ReportBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_EncodePasswordSeeded(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
-  std::uint32_t ms = 1;
+// Salted from the system's random source: one getrandom call an encoding.
+void BM_Encode(benchmark::State& state) {
+  const std::string password = MakePassword(state.range(0));
   for (auto _ : state) {
-    const CText text = pwscramble::EncodePasswordSeeded(password, ms++);
+    std::optional<pwscramble::EncodedText> text = pwscramble::Encode(password);
     benchmark::DoNotOptimize(text);
-    pwscramble::ReleaseText(text);
   }
   ReportBytes(state);
 }
 
-void BM_EncodePassword(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
+void BM_EncodeSeeded(benchmark::State& state) {
+  const std::string password = MakePassword(state.range(0));
+  std::uint64_t seed = 1;
   for (auto _ : state) {
-    const CText text = pwscramble::EncodePassword(password);
+    std::optional<pwscramble::EncodedText> text = pwscramble::EncodeSeeded(password, seed++);
     benchmark::DoNotOptimize(text);
-    pwscramble::ReleaseText(text);
   }
   ReportBytes(state);
 }
 
-// The encoder without its heap buffer, to show what the allocation costs.
-void BM_EncodePasswordInto(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
-  char out[pwscramble::kEncodeBufferSize];
-  std::uint32_t ms = 1;
-  for (auto _ : state) {
-    pwscramble::EncodePasswordInto(password, ms++, out);
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-  }
-  ReportBytes(state);
-}
-
-// Fresh copies of encoded texts of one password under many salts, so that the decoder does not
-// meet the same mask digits on every iteration and the branch predictor cannot learn one text
-// by heart. The decoder rewrites its input, so each iteration decodes a new copy: one memcpy of
-// the text's exact size (772 bytes at most, a few nanoseconds), which DecodeCopyOnly measures
-// alone so that it can be taken off.
-class FreshCopies {
+// Encoded texts of one password under many seeds, so that the decoder does not meet the same
+// mask digits on every iteration and the branch predictor cannot learn one text by heart. The
+// decoder leaves its input alone, so the texts are decoded as they are.
+class Texts {
  public:
-  explicit FreshCopies(const ShortText& password)
-      : size_(pwscramble::EncodedLength(pwscramble::Length(password)) + 1) {
-    for (std::uint32_t ms = 0; ms < kCount; ++ms) {
-      texts_.emplace_back(size_);
-      pwscramble::EncodePasswordInto(password, ms * 7919u, texts_.back().data());
-    }
+  explicit Texts(const std::string& password) {
+    for (std::uint64_t seed = 0; seed < kCount; ++seed)
+      texts_.push_back(*pwscramble::EncodeSeeded(password, seed * 7919u));
   }
 
-  char* Next() {
-    std::memcpy(scratch_, texts_[next_].data(), size_);
+  std::string_view Next() {
+    const std::string_view text = texts_[next_].view();
     next_ = (next_ + 1) % kCount;
-    return scratch_;
+    return text;
   }
 
  private:
   static constexpr std::size_t kCount = 64;
-  std::size_t size_;  // digits and the terminating zero
-  std::vector<std::vector<char>> texts_;
+  std::vector<pwscramble::EncodedText> texts_;
   std::size_t next_ = 0;
-  char scratch_[pwscramble::kEncodeBufferSize];
 };
 
-void BM_DecodePassword(benchmark::State& state) {
-  FreshCopies copies(MakePassword(state.range(0)));
+void BM_Decode(benchmark::State& state) {
+  Texts texts(MakePassword(state.range(0)));
   for (auto _ : state) {
-    const ShortText decoded = pwscramble::DecodePassword(copies.Next());
-    benchmark::DoNotOptimize(decoded);
+    std::optional<pwscramble::Password> password = pwscramble::Decode(texts.Next());
+    benchmark::DoNotOptimize(password);
   }
   ReportBytes(state);
 }
 
-void BM_DecodeCopyOnly(benchmark::State& state) {
-  FreshCopies copies(MakePassword(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(copies.Next());
-    benchmark::ClobberMemory();
-  }
-  ReportBytes(state);
-}
-
-// What a program that stores passwords does: encode (with the real counter), decode, release.
+// What a program that stores passwords does: encode (salted from the system), then decode.
 void BM_RoundTrip(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
+  const std::string password = MakePassword(state.range(0));
   for (auto _ : state) {
-    const CText text = pwscramble::EncodePassword(password);
-    const ShortText decoded = pwscramble::DecodePassword(text);
+    const std::optional<pwscramble::EncodedText> text = pwscramble::Encode(password);
+    std::optional<pwscramble::Password> decoded = pwscramble::Decode(text->view());
     benchmark::DoNotOptimize(decoded);
-    pwscramble::ReleaseText(text);
   }
   ReportBytes(state);
 }
@@ -144,22 +110,24 @@ void Lengths(benchmark::internal::Benchmark* b) {
       "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
-BENCHMARK(BM_EncodePasswordSeeded)->Apply(Lengths);
-BENCHMARK(BM_EncodePassword)->Apply(Lengths);
-BENCHMARK(BM_EncodePasswordInto)->Apply(Lengths);
-BENCHMARK(BM_DecodePassword)->Apply(Lengths);
-BENCHMARK(BM_DecodeCopyOnly)->Apply(Lengths);
+BENCHMARK(BM_Encode)->Apply(Lengths);
+BENCHMARK(BM_EncodeSeeded)->Apply(Lengths);
+BENCHMARK(BM_Decode)->Apply(Lengths);
 BENCHMARK(BM_RoundTrip)->Apply(Lengths);
 
 #if PWSCRAMBLE_BENCH_OPENSSL
 // base64 of a 254-byte input: 340 characters and the zero that EVP_EncodeBlock writes.
 constexpr int kBase64Size = 4 * ((pwscramble::kMaxPasswordLength + 2) / 3) + 1;
 
+const unsigned char* BytesOf(const std::string& password) {
+  return reinterpret_cast<const unsigned char*>(password.data());
+}
+
 void BM_Base64Encode(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
+  const std::string password = MakePassword(state.range(0));
   unsigned char encoded[kBase64Size];
   for (auto _ : state) {
-    EVP_EncodeBlock(encoded, password.bytes + 1, static_cast<int>(state.range(0)));
+    EVP_EncodeBlock(encoded, BytesOf(password), static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(encoded);
     benchmark::ClobberMemory();
   }
@@ -167,9 +135,9 @@ void BM_Base64Encode(benchmark::State& state) {
 }
 
 void BM_Base64Decode(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
+  const std::string password = MakePassword(state.range(0));
   unsigned char encoded[kBase64Size];
-  const int length = EVP_EncodeBlock(encoded, password.bytes + 1, static_cast<int>(state.range(0)));
+  const int length = EVP_EncodeBlock(encoded, BytesOf(password), static_cast<int>(state.range(0)));
   unsigned char decoded[kBase64Size];
   for (auto _ : state) {
     benchmark::DoNotOptimize(EVP_DecodeBlock(decoded, encoded, length));
@@ -178,14 +146,14 @@ void BM_Base64Decode(benchmark::State& state) {
   ReportBytes(state);
 }
 
-// Into buffers on the stack: base64 needs no heap, so its round trip pays no allocation.
+// Into buffers on the stack, as the library's results are.
 void BM_Base64RoundTrip(benchmark::State& state) {
-  const ShortText password = MakePassword(state.range(0));
+  const std::string password = MakePassword(state.range(0));
   unsigned char encoded[kBase64Size];
   unsigned char decoded[kBase64Size];
   for (auto _ : state) {
     const int length =
-        EVP_EncodeBlock(encoded, password.bytes + 1, static_cast<int>(state.range(0)));
+        EVP_EncodeBlock(encoded, BytesOf(password), static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(EVP_DecodeBlock(decoded, encoded, length));
     benchmark::ClobberMemory();
   }
@@ -221,32 +189,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     std::printf("\nRatios (real time per iteration, this run; the least of the repetitions):\n");
     Ratio("round trip 254 B / base64 round trip 254 B", "BM_RoundTrip/254", 1.0,
-          "BM_Base64RoundTrip/254", 1.0, "<= 1.00");
-    Ratio("encode (seeded) 254 B / base64 encode 254 B", "BM_EncodePasswordSeeded/254", 1.0,
-          "BM_Base64Encode/254", 1.0, "");
-    Ratio("decode 254 B (copy taken off) / base64 decode 254 B", "BM_DecodePassword/254", 1.0,
-          "BM_Base64Decode/254", 1.0, "", "BM_DecodeCopyOnly/254");
-    for (const char* family : {"BM_RoundTrip", "BM_EncodePasswordSeeded", "BM_DecodePassword"}) {
+          "BM_Base64RoundTrip/254", 1.0);
+    Ratio("encode (seeded) 254 B / base64 encode 254 B", "BM_EncodeSeeded/254", 1.0,
+          "BM_Base64Encode/254", 1.0);
+    Ratio("encode (random source) 254 B / encode (seeded) 254 B", "BM_Encode/254", 1.0,
+          "BM_EncodeSeeded/254", 1.0);
+    Ratio("decode 254 B / base64 decode 254 B", "BM_Decode/254", 1.0, "BM_Base64Decode/254", 1.0);
+    for (const char* family : {"BM_RoundTrip", "BM_EncodeSeeded", "BM_Decode"}) {
       const std::string label = std::string("per byte at 254 / per byte at 64, ") + family;
-      Ratio(label.c_str(), (std::string(family) + "/254").c_str(), 254.0,
-            (std::string(family) + "/64").c_str(), 64.0, "<= 1.20");
+      Ratio(label.c_str(), std::string(family) + "/254", 254.0, std::string(family) + "/64", 64.0);
     }
   }
 
  private:
-  // (a / aBytes) / (b / bBytes), with the time of minus taken off a first when given.
+  // (a / aBytes) / (b / bBytes).
   void Ratio(const char* label, const std::string& a, double aBytes, const std::string& b,
-             double bBytes, const char* target, const char* minus = nullptr) const {
+             double bBytes) const {
     const auto ia = seconds_.find(a);
     const auto ib = seconds_.find(b);
     if (ia == seconds_.end() || ib == seconds_.end()) return;
-    double ta = ia->second;
-    if (minus != nullptr) {
-      const auto im = seconds_.find(minus);
-      if (im == seconds_.end()) return;
-      ta -= im->second;
-    }
-    std::printf("  %-60s %6.3f  %s\n", label, (ta / aBytes) / (ib->second / bBytes), target);
+    std::printf("  %-60s %6.3f\n", label, (ia->second / aBytes) / (ib->second / bBytes));
   }
 
   std::map<std::string, double> seconds_;
