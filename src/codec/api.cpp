@@ -48,7 +48,8 @@ std::optional<EncodedText> EncodeSeeded(std::string_view password, std::uint64_t
   if (password.size() > kMaxPasswordLength) return std::nullopt;
   SecretText text;
   text.text.bytes[0] = static_cast<std::uint8_t>(password.size());
-  std::memcpy(text.text.bytes + 1, password.data(), password.size());
+  // An empty view may point nowhere, and memcpy must not be given a null pointer.
+  if (!password.empty()) std::memcpy(text.text.bytes + 1, password.data(), password.size());
   std::optional<EncodedText> encoded(std::in_place);
   encoded->size_ = EncodePasswordInto(text.text, seed, encoded->digits_);
   return encoded;
@@ -69,7 +70,7 @@ std::optional<Password> Decode(std::string_view line) noexcept {
     return std::nullopt;
   // The decoder rewrites the text it reads; the caller's stays as it was.
   char copy[kMaxEncodedDigits + 1];
-  std::memcpy(copy, text.data(), text.size());
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   SecretText decoded;
   const bool ok = DecodeChecked(copy, decoded.text);
