@@ -51,6 +51,12 @@ TEST(Api, TheEmptyPasswordIsNoFailure) {
   for (std::string_view failing : {"", "\n", "\r\n", "123456", "123"}) {
     EXPECT_FALSE(Decode(failing).has_value()) << Visible(failing);
   }
+  // A default view points nowhere; the library must not hand its null pointer on.
+  const std::optional<EncodedText> fromNothing = EncodeSeeded(std::string_view(), 1);
+  ASSERT_TRUE(fromNothing.has_value());
+  EXPECT_TRUE(Decode(fromNothing->view())->empty());
+  EXPECT_TRUE(Encode(std::string_view()).has_value());
+  EXPECT_FALSE(Decode(std::string_view()).has_value());
 }
 
 TEST(Api, OneLineEndIsAcceptedAndNothingMore) {
