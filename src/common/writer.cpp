@@ -20,7 +20,7 @@ std::uint32_t WriteAll(Handle handle, const void* bytes, std::size_t count) noex
 
 void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
   writer.handle = handle;
-  writer.flushEachLine = HandleKindOf(handle) == HandleKind::kCharDevice;
+  writer.flushEachLine = IsTerminal(handle);
   writer.error = 0;
   writer.fill = 0;
 }

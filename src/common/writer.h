@@ -30,7 +30,7 @@ struct BufferedWriter {
   char bytes[kWriterCapacity];
 };
 
-// Binds writer to handle, asking the handle's kind once.
+// Binds writer to handle, asking once whether the handle is a terminal.
 void OpenWriter(BufferedWriter& writer, Handle handle) noexcept;
 
 void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept;

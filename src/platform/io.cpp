@@ -25,4 +25,8 @@ HandleKind HandleKindOf(Handle handle) noexcept {
   return HandleKind::kUnknown;
 }
 
+bool IsTerminal(Handle handle) noexcept {
+  return PWSCRAMBLE_POSIX_CALL(isatty)(handle) == 1;
+}
+
 }  // namespace pwscramble

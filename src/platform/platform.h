@@ -6,7 +6,8 @@
 // WriteHandle: DosWrite, HandleKindOf: DosQueryHType, ExitProcess: DosExit, CatchProcessorFaults:
 // DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), OpenFile: DosOpen,
 // ReadHandle: DosRead, CloseHandle: DosClose, ErrorText: DosErrorText, AllocateMemory: DosAllocMem,
-// FreeMemory: DosFreeMem.
+// FreeMemory: DosFreeMem. The services of the line programs have no such counterpart: IsTerminal,
+// ProtectSecrets, RandomBytes, ReadPassword.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
 
@@ -51,6 +52,9 @@ enum class HandleKind : std::uint8_t {
 };
 
 HandleKind HandleKindOf(Handle handle) noexcept;
+
+// True when handle is a terminal, where someone waits for each line.
+bool IsTerminal(Handle handle) noexcept;
 
 // Ends the whole process at once with status; nothing else runs. Async-signal-safe.
 [[noreturn]] void ExitProcess(int status) noexcept;
@@ -132,6 +136,32 @@ void* AllocateMemory(std::size_t count) noexcept;
 
 // Gives back memory from AllocateMemory; nullptr does nothing.
 void FreeMemory(void* memory) noexcept;
+
+// Keeps the process's memory out of reach: no core file is written (a core size limit of 0) and
+// the process is not dumpable, so that other processes of the same user can neither trace it nor
+// read its /proc/PID/mem. Call first in main, before any password is in memory. Neither call can
+// fail for a process that lowers its own limit and gives up its own dumpable state.
+void ProtectSecrets() noexcept;
+
+// Fills count bytes from the system's random source (getrandom); returns the system's error
+// code, 0 when every byte was filled.
+std::uint32_t RandomBytes(void* bytes, std::size_t count) noexcept;
+
+// Result of a password prompt: error is the system's error code (0 on success), noTerminal true
+// when the process has no terminal to ask on, length the bytes of the line read.
+struct PasswordResult {
+  std::uint32_t error;
+  bool noTerminal;
+  std::size_t length;
+};
+
+// Writes prompt to the process's terminal (/dev/tty, never standard input) and reads one line
+// from it with echo off: at most capacity bytes are kept in bytes, then a zero byte (bytes holds
+// capacity + 1); a longer line is cut to capacity. End of input gives the empty line. The
+// terminal's settings are put back on return, and before SIGALRM, SIGHUP, SIGINT, SIGPIPE,
+// SIGQUIT or SIGTERM ends the process by its default action or SIGTSTP, SIGTTIN or SIGTTOU stops
+// it; after a stop the prompt is written again. The line cannot hold a zero byte.
+PasswordResult ReadPassword(const char* prompt, char* bytes, std::size_t capacity) noexcept;
 
 }  // namespace pwscramble
 

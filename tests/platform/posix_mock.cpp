@@ -1,8 +1,11 @@
 #include "posix_mock.h"
 
+#include <bsd/readpassphrase.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace posix_mock {
@@ -21,6 +24,11 @@ int (*clock_gettime)(clockid_t, struct timespec*) = ::clock_gettime;
 char* (*strerror)(int) = ::strerror;
 void* (*malloc)(size_t) = ::malloc;
 void (*free)(void*) = ::free;
+int (*isatty)(int) = ::isatty;
+int (*setrlimit)(__rlimit_resource_t, const struct rlimit*) = ::setrlimit;
+int (*prctl)(int, ...) = ::prctl;
+ssize_t (*getrandom)(void*, size_t, unsigned) = ::getrandom;
+char* (*readpassphrase)(const char*, char*, size_t, int) = ::readpassphrase;
 
 void RestoreAll() {
   write = ::write;
@@ -37,6 +45,11 @@ void RestoreAll() {
   strerror = ::strerror;
   malloc = ::malloc;
   free = ::free;
+  isatty = ::isatty;
+  setrlimit = ::setrlimit;
+  prctl = ::prctl;
+  getrandom = ::getrandom;
+  readpassphrase = ::readpassphrase;
 }
 
 }  // namespace posix_mock

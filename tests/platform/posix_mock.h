@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stddef.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -26,6 +27,11 @@ extern int (*clock_gettime)(clockid_t clock, struct timespec* now);
 extern char* (*strerror)(int error);
 extern void* (*malloc)(size_t count);
 extern void (*free)(void* memory);
+extern int (*isatty)(int fd);
+extern int (*setrlimit)(__rlimit_resource_t resource, const struct rlimit* limit);
+extern int (*prctl)(int option, ...);
+extern ssize_t (*getrandom)(void* bytes, size_t count, unsigned flags);
+extern char* (*readpassphrase)(const char* prompt, char* bytes, size_t size, int flags);
 
 // Points every call back at the system's.
 void RestoreAll();

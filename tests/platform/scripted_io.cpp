@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "posix_mock.h"
 
 namespace scripted {
@@ -12,6 +14,12 @@ IoScript Script;
 namespace {
 
 ssize_t ScriptedWrite(int handle, const void* bytes, size_t count) {
+  const std::vector<std::size_t>& interrupted = Script.interruptedCalls;
+  if (std::find(interrupted.begin(), interrupted.end(), Script.calls.size()) != interrupted.end()) {
+    Script.calls.push_back({handle, std::string(static_cast<const char*>(bytes), count), 0});
+    errno = EINTR;
+    return -1;
+  }
   const bool fails =
       Script.failAtCall >= 0 && Script.calls.size() >= static_cast<std::size_t>(Script.failAtCall);
   std::size_t taken = 0;
@@ -43,11 +51,18 @@ int ScriptedFstat(int, struct stat* info) {
   return -1;
 }
 
+int ScriptedIsatty(int) {
+  if (Script.terminal) return 1;
+  errno = ENOTTY;
+  return 0;
+}
+
 }  // namespace
 
 void Follow() {
   posix_mock::write = ScriptedWrite;
   posix_mock::fstat = ScriptedFstat;
+  posix_mock::isatty = ScriptedIsatty;
 }
 
 }  // namespace scripted

@@ -1,0 +1,175 @@
+// The shared writer over scripted writes: what reaches the handle, in which writes, and what
+// happens after a write fails.
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/writer.h"
+#include "posix_mock.h"
+#include "scripted_io.h"
+
+namespace pwscramble {
+namespace {
+
+using scripted::Script;
+
+std::string Letters(std::size_t count) {
+  std::string s(count, '\0');
+  for (std::size_t i = 0; i < count; ++i)
+    s[i] = static_cast<char>('a' + i % 26);
+  return s;
+}
+
+class WriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Script = scripted::IoScript{};
+    scripted::Follow();
+  }
+  void TearDown() override { posix_mock::RestoreAll(); }
+
+  void Open() { OpenWriter(writer_, kStandardOutput); }
+  void Line(const std::string& text) {
+    Put(writer_, text.data(), text.size());
+    EndLine(writer_);
+  }
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> asked;
+    for (const scripted::WriteCall& call : Script.calls)
+      asked.push_back(call.asked);
+    return asked;
+  }
+
+  BufferedWriter writer_;
+};
+
+TEST_F(WriterTest, LinesAreWrittenOneByOneOnlyOnATerminal) {
+  struct Case {
+    const char* what;
+    HandleKind kind;
+    bool terminal;
+    std::vector<std::string> beforeFlush;
+  };
+  const Case cases[] = {
+      {"terminal", HandleKind::kCharDevice, true, {"one\n", "two\n"}},
+      // /dev/null is a character device and no terminal: nobody waits for its lines.
+      {"other character device", HandleKind::kCharDevice, false, {}},
+      {"pipe", HandleKind::kPipe, false, {}},
+      {"file", HandleKind::kDiskFile, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Script.handleType = c.kind;
+    Script.terminal = c.terminal;
+    Open();
+    Line("one");
+    Line("two");
+    EXPECT_EQ(Asked(), c.beforeFlush);
+    Flush(writer_);
+    EXPECT_EQ(Script.Delivered(), "one\ntwo\n");
+    EXPECT_EQ(writer_.error, 0u);
+  }
+}
+
+TEST_F(WriterTest, FullBuffersGoOutWholeAndTheRestOnFlush) {
+  Open();
+  const std::string text = Letters(2 * kWriterCapacity + 100);
+  // In pieces that straddle the buffer's end.
+  for (std::size_t at = 0; at < text.size(); at += 1000)
+    Put(writer_, text.data() + at, std::min<std::size_t>(1000, text.size() - at));
+  ASSERT_EQ(Asked(), (std::vector<std::string>{text.substr(0, kWriterCapacity),
+                                               text.substr(kWriterCapacity, kWriterCapacity)}));
+  Flush(writer_);
+  EXPECT_EQ(Asked().back(), text.substr(2 * kWriterCapacity));
+  EXPECT_EQ(Script.Delivered(), text);
+}
+
+TEST_F(WriterTest, ShortAndInterruptedWritesAreContinued) {
+  struct Case {
+    const char* what;
+    std::size_t mostPerCall;
+    std::vector<std::size_t> interrupted;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {"short writes", 1500, {}, 3},
+      {"interrupted writes", SIZE_MAX, {0, 1}, 3},
+      {"both", 1500, {1, 3}, 5},
+  };
+  const std::string text = Letters(4000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Script.mostPerCall = c.mostPerCall;
+    Script.interruptedCalls = c.interrupted;
+    Open();
+    Put(writer_, text.data(), text.size());
+    Flush(writer_);
+    EXPECT_EQ(Script.Delivered(), text) << "bytes lost or repeated";
+    EXPECT_EQ(Script.calls.size(), c.calls);
+    EXPECT_EQ(writer_.error, 0u);
+  }
+}
+
+TEST_F(WriterTest, NothingIsWrittenAfterTheFirstFailure) {
+  struct Case {
+    const char* what;
+    int failAtCall;
+    std::size_t mostPerCall;
+    std::uint32_t error;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {"a failing write", 0, SIZE_MAX, ENOSPC, 1},
+      {"a failure after a short write", 1, 100, EPIPE, 2},
+      // Without an error it would otherwise be retried for ever.
+      {"a write that takes nothing", -1, 0, kNoProgress, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Script.handleType = HandleKind::kCharDevice;
+    Script.terminal = true;
+    Script.failAtCall = c.failAtCall;
+    Script.failError = c.error;
+    Script.mostPerCall = c.mostPerCall;
+    Open();
+    Line(Letters(300));
+    const std::size_t calls = Script.calls.size();
+    EXPECT_EQ(writer_.error, c.error);
+    EXPECT_EQ(calls, c.calls);
+
+    // The handle would take bytes again; the writer keeps its first error and writes no more.
+    Script.failAtCall = -1;
+    Script.mostPerCall = SIZE_MAX;
+    Line("later");
+    Put(writer_, Letters(2 * kWriterCapacity).data(), 2 * kWriterCapacity);
+    Flush(writer_);
+    EXPECT_EQ(Script.calls.size(), calls);
+    EXPECT_EQ(writer_.error, c.error);
+  }
+}
+
+TEST_F(WriterTest, FlushClearsTheBufferEvenAfterAFailure) {
+  for (const int failAtCall : {-1, 0}) {
+    SCOPED_TRACE(failAtCall < 0 ? "written" : "failed");
+    SetUp();
+    Script.failAtCall = failAtCall;
+    Script.failError = EIO;
+    Open();
+    const std::string secret = "a password of some length";
+    Put(writer_, secret.data(), secret.size());
+    Flush(writer_);
+    EXPECT_EQ(writer_.fill, 0u);
+    EXPECT_EQ(std::string(writer_.bytes, secret.size()), std::string(secret.size(), '\0'));
+  }
+}
+
+}  // namespace
+}  // namespace pwscramble
