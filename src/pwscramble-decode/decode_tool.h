@@ -8,14 +8,16 @@ namespace pwscramble {
 
 // Exit statuses of pwscramble-decode.
 inline constexpr int kDecodeAllDecoded = 0;
-inline constexpr int kDecodeSomeLineRejected = 1;
+inline constexpr int kDecodeSomeLineRejected = 1;  // or, with --check, not in the encoder's form
 inline constexpr int kDecodeTrouble = 2;  // a usage error, an unreadable file or a failed write
 
-// Runs the program on its arguments: options (--help, --version, -- ending them), then the
-// files to read, "-" or none meaning standard input. Reads each file line by line, writes the
-// password of every line that decodes and an LF to standard output, and reports every other
-// line, every unreadable file and a failed write on standard error. Returns the exit status.
-int RunDecodeTool(const CommandLineArea& area) noexcept;
+// Runs the program on its arguments: options (--check, --help, --version, -- ending them), then
+// the files to read, "-" or none meaning standard input. Reads each file line by line and writes
+// one output line for each: the password of a line that decodes, an empty line for any other,
+// which is reported on standard error as are unreadable files and a failed write. With --check
+// nothing goes to standard output, and the lines not exactly in the encoder's form are
+// reported. Returns the exit status. The operands are moved to the front of area.arguments.
+int RunDecodeTool(CommandLineArea& area) noexcept;
 
 }  // namespace pwscramble
 

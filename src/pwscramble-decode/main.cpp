@@ -2,8 +2,10 @@
 #include "pwscramble-decode/decode_tool.h"
 
 int main(int argc, char** argv) {
+  // Before any encoded line or password is in memory.
+  pwscramble::ProtectSecrets();
   // The start-up also makes a write to a closed pipe fail with an error instead of a signal, so
   // that it is reported.
-  const pwscramble::CommandLineArea area = pwscramble::StartProcess(argc, argv);
+  pwscramble::CommandLineArea area = pwscramble::StartProcess(argc, argv);
   pwscramble::ExitProcess(pwscramble::RunDecodeTool(area));
 }

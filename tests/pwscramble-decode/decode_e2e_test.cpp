@@ -1,12 +1,7 @@
 // pwscramble-decode as a user runs it: standard input from a file, files named as arguments,
-// standard output to a file, /dev/full, a pipe nobody reads or a closed handle. Each case checks
-// the exact bytes of standard output and standard error and the exit status.
-#include <fcntl.h>
+// standard output to a file, /dev/null, /dev/full, a pipe nobody reads or a closed handle. Each
+// case checks the exact bytes of standard output and standard error and the exit status.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,111 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "process.h"
 #include "pwscramble/pwscramble.h"
 
 namespace {
 
+using pwscramble_e2e::Outcome;
+using pwscramble_e2e::ScratchFolder;
+using pwscramble_e2e::Sink;
+
 constexpr const char* kDecoder = PWSCRAMBLE_DECODE_E2E_PROGRAM;
 constexpr const char* kVersion = PWSCRAMBLE_DECODE_E2E_VERSION;
-
-// Where standard output of the decoder goes.
-enum class Sink { kFile, kDevFull, kClosed, kBrokenPipe };
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status;  // the exit status, or 1000 plus the signal that ended the process
-};
-
-// An unlinked scratch file holding bytes, positioned at its start.
-int ScratchFile(std::string_view bytes) {
-  char path[] = "/tmp/pwscramble-decode-e2e-XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0) << std::strerror(errno);
-  unlink(path);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  EXPECT_EQ(done, bytes.size());
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-std::string ReadBack(int fd) {
-  std::string bytes;
-  lseek(fd, 0, SEEK_SET);
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return bytes;
-}
 
 // Runs the decoder with args, input on standard input and standard output to sink.
 Outcome RunDecoder(const std::vector<std::string>& args, std::string_view input,
                    Sink sink = Sink::kFile, const char* folder = nullptr) {
-  // Everything the child needs is prepared before fork: between fork and exec it may only
-  // make system calls.
-  std::vector<std::string> strings = {kDecoder};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings)
-    argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  const int in = ScratchFile(input);
-  const int err = ScratchFile("");
-  int out = -1;
-  int pipeEnds[2] = {-1, -1};
-  switch (sink) {
-    case Sink::kFile:
-      out = ScratchFile("");
-      break;
-    case Sink::kDevFull:
-      out = open("/dev/full", O_WRONLY);
-      break;
-    case Sink::kClosed:
-      break;
-    case Sink::kBrokenPipe:
-      EXPECT_EQ(pipe(pipeEnds), 0);
-      close(pipeEnds[0]);
-      out = pipeEnds[1];
-      break;
-  }
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (folder != nullptr && chdir(folder) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(err, 2);
-    if (out >= 0)
-      dup2(out, 1);
-    else
-      close(1);
-    // The test program may itself ignore SIGPIPE; the decoder must not rely on that.
-    signal(SIGPIPE, SIG_DFL);
-    execv(kDecoder, argv.data());
-    _exit(127);
-  }
-  EXPECT_GT(pid, 0) << std::strerror(errno);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  close(in);
-
-  Outcome outcome;
-  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
-  outcome.err = ReadBack(err);
-  if (sink == Sink::kFile)
-    outcome.out = ReadBack(out);
-  else if (out >= 0)
-    close(out);
-  return outcome;
+  return pwscramble_e2e::RunWithInput(kDecoder, args, input, sink, folder);
 }
 
 std::string Encode(std::string_view password, std::uint32_t ms = 7) {
@@ -198,27 +104,31 @@ std::vector<LinesCase> LinesCases() {
       {"crlf_endings", a + "\r\n" + b + "\r\n", "alpha\nbravo\n", "", 0},
       {"last_line_without_lf", a + "\n" + b, "alpha\nbravo\n", "", 0},
       {"empty_input", "", "", "", 0},
-      {"blank_lines", a + "\n\n" + b + "\n\r\n", "alpha\nbravo\n",
+      {"blank_lines", a + "\n\n" + b + "\n\r\n", "alpha\n\nbravo\n\n",
        Rejected("stdin", 2) + Rejected("stdin", 4), 1},
-      {"damaged_line", a + "\n" + damaged + "\n" + c + "\n", "alpha\ncharlie\n",
+      {"damaged_line", a + "\n" + damaged + "\n" + c + "\n", "alpha\n\ncharlie\n",
        Rejected("stdin", 2), 1},
-      {"empty_password", Encode("") + "\n" + a + "\n", "alpha\n", Rejected("stdin", 1), 1},
-      {"a_blank_before_the_text", " " + a + "\n", "", Rejected("stdin", 1), 1},
-      {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "bravo\n",
+      {"empty_password", Encode("") + "\n" + a + "\n", "\nalpha\n", Rejected("stdin", 1), 1},
+      {"a_blank_before_the_text", " " + a + "\n", "\n", Rejected("stdin", 1), 1},
+      {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "\nbravo\n",
        Rejected("stdin", 1), 1},
-      {"two_line_ends", a + "\r\r\n", "", Rejected("stdin", 1), 1},
+      {"two_line_ends", a + "\r\r\n", "\n", Rejected("stdin", 1), 1},
       {"longest_text", longest + "\n" + longest + "\r\n" + longest,
        LibraryDecode(longest) + "\n" + LibraryDecode(longest) + "\n" + LibraryDecode(longest) +
            "\n",
        "", 0},
-      {"line_over_774_digits", tooLong + "\n" + a + "\n" + tooLong + "\r\n" + tooLong, "alpha\n",
-       Rejected("stdin", 1) + Rejected("stdin", 3) + Rejected("stdin", 4), 1},
+      {"line_over_774_digits", tooLong + "\n" + a + "\n" + tooLong + "\r\n" + tooLong,
+       "\nalpha\n\n\n", Rejected("stdin", 1) + Rejected("stdin", 3) + Rejected("stdin", 4), 1},
       // What is kept of the line would decode once its CR is dropped; the bytes after it
       // must still count.
-      {"line_longer_than_what_is_kept", longest + "\r123\n" + longest + "\r\r\n" + a, "alpha\n",
+      {"line_longer_than_what_is_kept", longest + "\r123\n" + longest + "\r\r\n" + a, "\n\nalpha\n",
        Rejected("stdin", 1) + Rejected("stdin", 2), 1},
-      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", "alpha\n", Rejected("stdin", 1), 1},
+      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", "\nalpha\n", Rejected("stdin", 1),
+       1},
       {"every_byte_but_lf", Encode(all) + "\n", all + "\n", "", 0},
+      // A body triple more than the length says, before the tail salt, is not read.
+      {"surplus_body_triple", a.substr(0, a.size() - 3) + "123" + a.substr(a.size() - 3) + "\n",
+       "alpha\n", "", 0},
       {"zero_byte_in_password", Encode(withZero) + "\n", withZero + "\n", "", 0},
   };
 }
@@ -243,36 +153,36 @@ TEST(DecodeStream, ManyLongLines) {
       << "output of " << outcome.out.size() << " bytes, " << expected.size() << " expected";
 }
 
+// Output to a character device that is no terminal, /dev/null, goes out in full buffers as to a
+// file or a pipe: nobody waits there for each line.
+TEST(DecodeStream, DevNullGetsFullBuffers) {
+  std::string input;
+  std::size_t bytes = 0;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    input += Encode(std::string(254, static_cast<char>('a' + i % 26)), i) + "\n";
+    bytes += 255;
+  }
+  const auto sizes = pwscramble_e2e::StandardOutputWrites(kDecoder, {}, input);
+  if (!sizes) GTEST_SKIP() << "strace cannot trace here";
+  std::vector<std::size_t> expected(bytes / 4096, 4096);
+  expected.push_back(bytes % 4096);
+  EXPECT_EQ(*sizes, expected);
+}
+
 class DecodeFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pwscramble-decode-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& path : files_)
-      unlink(path.c_str());
-    rmdir(dir_.c_str());
-  }
   std::string File(const std::string& name, std::string_view bytes) {
-    const std::string path = dir_ + "/" + name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    files_.push_back(path);
-    return path;
+    return folder_.File(name, bytes);
   }
-  std::string dir_;
-  std::vector<std::string> files_;
+  ScratchFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(DecodeFiles, ReadsFilesAndStandardInputInOrder) {
   const std::string one = File("one", Encode("first") + "\n" + "123\n");
   const std::string two = File("two", "\n" + Encode("third"));
   const Outcome outcome = RunDecoder({one, "-", two}, Encode("second") + "\n");
-  EXPECT_EQ(outcome.out, "first\nsecond\nthird\n");
+  EXPECT_EQ(outcome.out, "first\n\nsecond\n\nthird\n");
   // Line numbers count within each input.
   EXPECT_EQ(outcome.err, Rejected(one, 2) + Rejected(two, 1));
   EXPECT_EQ(outcome.status, 1);
@@ -301,10 +211,70 @@ TEST_F(DecodeFiles, DoubleDashEndsOptions) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+struct CheckCase {
+  const char* name;
+  std::string input;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecodeCheck : public ::testing::TestWithParam<CheckCase> {};
+
+// --check writes no password, whatever the lines hold, and reports each line that is not exactly
+// what the encoder writes, even one that would decode.
+TEST_P(DecodeCheck, ReportsLinesNotInTheEncodersForm) {
+  const CheckCase& c = GetParam();
+  const Outcome outcome = RunDecoder({"--check"}, c.input);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+}
+
+std::string NotInForm(int line) {
+  return "pwscramble-decode: stdin:" + std::to_string(line) + ": not in the encoder's form\n";
+}
+
+std::vector<CheckCase> CheckCases() {
+  const std::string a = Encode("alpha", 1);
+  const std::string all = Encode(AllBytesButLineFeed(), 2);
+  std::string damaged = a;
+  damaged[7] = 'x';
+  // A body triple more than the length says, before the tail salt: it still decodes to "alpha".
+  const std::string surplus = a.substr(0, a.size() - 3) + "123" + a.substr(a.size() - 3);
+  const std::string longest = LongestText();
+  return {
+      {"exact_lines", a + "\n" + all + "\r\n" + a, "", 0},
+      {"empty_input", "", "", 0},
+      {"blank_and_damaged", a + "\n\n" + damaged + "\n" + " " + a + "\n",
+       NotInForm(2) + NotInForm(3) + NotInForm(4), 1},
+      {"decodable_but_not_exact", surplus + "\n" + longest + "\n" + a + "\r\r\n",
+       NotInForm(1) + NotInForm(2) + NotInForm(3), 1},
+      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", NotInForm(1), 1},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeCheck, ::testing::ValuesIn(CheckCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DecodeFiles, CheckNamesEachFileAndWritesNothing) {
+  const std::string one = File("one", Encode("first") + "\n" + "123\n");
+  const std::string missing = dir_ + "/missing";
+  const Outcome outcome = RunDecoder({one, "--check", "-", missing}, Encode("second") + "\n\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "pwscramble-decode: " + one + ":2: not in the encoder's form\n" +
+                             "pwscramble-decode: stdin:2: not in the encoder's form\n" +
+                             "pwscramble-decode: " + missing + ": " + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
 TEST(DecodeOptions, HelpAndVersion) {
   const std::string stdinLine = Encode("unread") + "\n";
   const Outcome help = RunDecoder({"--help"}, stdinLine);
-  EXPECT_EQ(help.out.rfind("Usage: pwscramble-decode [FILE]...\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: pwscramble-decode [OPTION]... [FILE]...\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
 

@@ -2,13 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace pwscramble_e2e {
 
@@ -49,6 +52,20 @@ Fd MakeScratchFile() {
   }
   unlink(path.c_str());
   return Fd(fd);
+}
+
+Fd ScratchFileWith(std::string_view bytes) {
+  Fd file = MakeScratchFile();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(done, bytes.size()) << "scratch file: " << std::strerror(errno);
+  lseek(file.get(), 0, SEEK_SET);
+  return file;
 }
 
 std::string FileContents(int fd) {
@@ -95,7 +112,9 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
     return -1;
   }
   if (pid == 0) {
-    dup2(devNull.get(), 0);
+    // Descriptors 0 to 2 are taken by the time their turn comes, so the order matters: every
+    // given descriptor is above 2 or already in its place.
+    dup2(setup.stdinFd >= 0 ? setup.stdinFd : devNull.get(), 0);
     if (setup.stderrFd >= 0) dup2(setup.stderrFd, 2);
     if (setup.stdoutFd >= 0) {
       dup2(setup.stdoutFd, 1);
@@ -107,8 +126,26 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
       const struct rlimit limit = {*setup.fileSizeLimit, *setup.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    // The test process may ignore SIGPIPE; the tool must cope with the default as a user has it.
-    signal(SIGPIPE, SIG_DFL);
+    if (setup.coreSizeLimit) {
+      struct rlimit limit;
+      if (getrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
+      limit.rlim_cur = *setup.coreSizeLimit;
+      if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
+    }
+    if (setup.workingDirectory != nullptr && chdir(setup.workingDirectory) != 0) _exit(126);
+    if (setup.newSession && setsid() < 0) _exit(126);
+    if (setup.user) {
+      if (setgroups(0, nullptr) != 0 || setresgid(*setup.user, *setup.user, *setup.user) != 0 ||
+          setresuid(*setup.user, *setup.user, *setup.user) != 0)
+        _exit(126);
+    }
+    // The test process may ignore or block signals; the programs must cope with the defaults
+    // as a user has them.
+    for (int signal = 1; signal < NSIG; ++signal)
+      ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -152,6 +189,93 @@ Outcome RunWithStdout(const std::string& program, const std::vector<std::string>
   outcome.err = ReadAll(err.read.get());
   outcome.status = pid < 0 ? -1 : WaitChild(pid);
   return outcome;
+}
+
+Outcome RunWithInput(const std::string& program, const std::vector<std::string>& args,
+                     std::string_view input, Sink sink, const char* workingDirectory) {
+  const Fd in = ScratchFileWith(input);
+  Fd out;
+  switch (sink) {
+    case Sink::kFile:
+      out = MakeScratchFile();
+      break;
+    case Sink::kDevNull:
+      out = Fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
+      break;
+    case Sink::kDevFull:
+      out = Fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+      break;
+    case Sink::kClosed:
+      break;
+    case Sink::kBrokenPipe: {
+      Pipe pipe = MakePipe();
+      out = std::move(pipe.write);
+      break;  // the reading end closes here
+    }
+  }
+  Pipe err = MakePipe();
+  ChildSetup setup;
+  setup.stdoutFd = out.get();
+  setup.stderrFd = err.write.get();
+  setup.stdinFd = in.get();
+  setup.workingDirectory = workingDirectory;
+  const pid_t pid = StartChild(program, args, setup);
+  err.write.Reset();
+  Outcome outcome;
+  outcome.err = ReadAll(err.read.get());
+  outcome.status = pid < 0 ? -1 : WaitChild(pid);
+  if (sink == Sink::kFile) outcome.out = FileContents(out.get());
+  return outcome;
+}
+
+std::optional<std::vector<std::size_t>> StandardOutputWrites(const std::string& program,
+                                                             const std::vector<std::string>& args,
+                                                             std::string_view input) {
+  const std::string strace = PWSCRAMBLE_SUPPORT_STRACE;
+  if (strace.empty() || access(strace.c_str(), X_OK) != 0) return std::nullopt;
+  std::string tracePath = ::testing::TempDir() + "pwscramble-e2e-trace-XXXXXX";
+  const Fd trace(mkostemp(tracePath.data(), O_CLOEXEC));
+  std::vector<std::string> straceArgs = {"-qq", "-e", "trace=write", "-e",      "signal=none",
+                                         "-s",  "0",  "-o",          tracePath, program};
+  straceArgs.insert(straceArgs.end(), args.begin(), args.end());
+  const Outcome outcome = RunWithInput(strace, straceArgs, input, Sink::kDevNull);
+  const std::string log = FileContents(trace.get());
+  unlink(tracePath.c_str());
+  if (outcome.status != 0 && log.empty()) return std::nullopt;
+
+  std::vector<std::size_t> sizes;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    start = end + 1;
+    const std::size_t result = line.rfind("= ");
+    if (line.rfind("write(1,", 0) != 0 || result == std::string::npos) continue;
+    sizes.push_back(std::strtoul(line.c_str() + result + 2, nullptr, 10));
+  }
+  return sizes;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = ::testing::TempDir() + "pwscramble-e2e-files-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  for (const std::string& file : files_)
+    unlink(file.c_str());
+  rmdir(path_.c_str());
+}
+
+std::string ScratchFolder::File(const std::string& name, std::string_view bytes) {
+  const std::string path = path_ + "/" + name;
+  const Fd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  EXPECT_GE(file.get(), 0) << path << ": " << std::strerror(errno);
+  EXPECT_EQ(write(file.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  files_.push_back(path);
+  return path;
 }
 
 std::string Escaped(std::string_view bytes) {

@@ -41,6 +41,8 @@ Pipe MakePipe();
 
 // A regular file, already unlinked, open for reading and writing.
 Fd MakeScratchFile();
+// A scratch file holding bytes, positioned at its start.
+Fd ScratchFileWith(std::string_view bytes);
 // Everything in the file, read from its start.
 std::string FileContents(int fd);
 // Reads fd until end of file.
@@ -50,10 +52,18 @@ struct ChildSetup {
   int stdoutFd = -1;  // -1: the child starts with standard output closed
   int stderrFd = -1;  // -1: closed
   std::optional<rlim_t> fileSizeLimit;
+  int stdinFd = -1;                        // -1: /dev/null
+  const char* workingDirectory = nullptr;  // nullptr: the test's own
+  bool newSession = false;                 // a session of its own, without a terminal
+  // The soft core size limit, at most the test's hard one.
+  std::optional<rlim_t> coreSizeLimit = std::nullopt;
+  // Run as this user and group id; only a test run by root can.
+  std::optional<uid_t> user = std::nullopt;
 };
 
 // Starts program with the arguments (argv[0] is the program path) and the given standard
-// handles; standard input is /dev/null.
+// handles, every signal at its default action and none blocked. The child ends with status 126
+// when a setting cannot be made, 127 when the program cannot be started.
 pid_t StartChild(const std::string& program, const std::vector<std::string>& args,
                  const ChildSetup& setup);
 
@@ -72,6 +82,45 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 // Runs program with standard output on stdoutFd (-1: closed) and standard error on a pipe.
 Outcome RunWithStdout(const std::string& program, const std::vector<std::string>& args,
                       int stdoutFd, std::optional<rlim_t> fileSizeLimit = std::nullopt);
+
+// Where standard output of a line program goes.
+enum class Sink {
+  kFile,        // a scratch file, whose contents become Outcome::out
+  kDevNull,     // /dev/null, a character device that is no terminal
+  kDevFull,     // every write fails with ENOSPC
+  kClosed,      // no standard output: EBADF
+  kBrokenPipe,  // a pipe whose reading end is closed: EPIPE
+};
+
+// Runs program with input on standard input (a file), standard output to sink and standard
+// error on a pipe, in workingDirectory when it is given.
+Outcome RunWithInput(const std::string& program, const std::vector<std::string>& args,
+                     std::string_view input, Sink sink = Sink::kFile,
+                     const char* workingDirectory = nullptr);
+
+// The sizes of the writes to standard output that strace saw program make, with input on
+// standard input and standard output to /dev/null; nullopt when strace is not installed or cannot
+// trace here.
+std::optional<std::vector<std::size_t>> StandardOutputWrites(const std::string& program,
+                                                             const std::vector<std::string>& args,
+                                                             std::string_view input);
+
+// A folder of scratch files, removed with what it holds when it goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file of the folder holding bytes, readable by its owner only; returns its path.
+  std::string File(const std::string& name, std::string_view bytes);
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
 
 // Printable form of bytes for failure messages.
 std::string Escaped(std::string_view bytes);

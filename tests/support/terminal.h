@@ -1,0 +1,69 @@
+// A program run as a shell runs a job on a terminal: a new pseudo-terminal is the controlling
+// terminal of a new session, and the program runs in a process group of its own in the
+// foreground, so that job-control signals stop it. Its parent, the session leader, stands in for
+// the shell and reports each change of the program's state. The test holds the terminal's
+// master side (what a terminal emulator holds) and a descriptor of the slave side, whose
+// settings it reads.
+#ifndef PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
+#define PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.h"
+
+namespace pwscramble_e2e {
+
+class TerminalJob {
+ public:
+  // Starts program with args; standard input is the terminal when stdinFd is -1, standard
+  // output and standard error are pipes of the test. Every signal starts at its default action.
+  TerminalJob(const std::string& program, const std::vector<std::string>& args, int stdinFd = -1);
+  // Ends the program, if it still runs, with SIGKILL.
+  ~TerminalJob();
+  TerminalJob(const TerminalJob&) = delete;
+  TerminalJob& operator=(const TerminalJob&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Waits until the program has written text to the terminal after what earlier waits found;
+  // false (with a test failure) when it does not come.
+  bool WaitFor(std::string_view text);
+  // Everything the program has written to the terminal so far.
+  const std::string& Screen() const { return screen_; }
+  // Types bytes on the terminal's keyboard.
+  void Type(std::string_view bytes);
+  // The terminal's settings now.
+  struct termios Settings() const;
+
+  // The program's next change of state, a wait status as waitpid gives it with WUNTRACED and
+  // WCONTINUED; nullopt (with a test failure) when none comes.
+  std::optional<int> NextChange();
+  // After the program has ended: everything it wrote to standard output and standard error.
+  std::string Output();
+  std::string Errors();
+
+ private:
+  Fd master_;
+  Fd slave_;
+  Fd reports_;
+  Fd out_;
+  Fd err_;
+  pid_t leader_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string screen_;
+  std::size_t seen_ = 0;
+};
+
+// Whether two sets of terminal settings are the same in every flag and control character.
+bool SameSettings(const struct termios& a, const struct termios& b);
+
+}  // namespace pwscramble_e2e
+
+#endif  // PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
