@@ -2,12 +2,13 @@
 // operating system; every call goes through PWSCRAMBLE_POSIX_CALL (posix_call.h), so that tests
 // can build the same sources against scripted system calls.
 //
-// Each service once with the operating-system service it stands for: StartProcess: DosStartProcess,
-// WriteHandle: DosWrite, HandleKindOf: DosQueryHType, ExitProcess: DosExit, CatchProcessorFaults:
-// DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), OpenFile: DosOpen,
-// ReadHandle: DosRead, CloseHandle: DosClose, ErrorText: DosErrorText, AllocateMemory: DosAllocMem,
-// FreeMemory: DosFreeMem. The services of the line programs have no such counterpart: IsTerminal,
-// ProtectSecrets, RandomBytes, ReadPassword.
+// The services that the original tool was written against, each once with the name it had there:
+// StartProcess: the command-line area handed to the process, WriteHandle: DosWrite,
+// HandleKindOf: DosQueryHType, ExitProcess: DosExit, CatchProcessorFaults:
+// DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), AllocateMemory:
+// DosAllocMem, FreeMemory: DosFreeMem. The others serve the line programs and have no such name:
+// OpenFile, ReadHandle, CloseHandle, ErrorText, FindMappedPlace, IsTerminal, ProtectSecrets,
+// RandomBytes, ReadPassword.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
 
