@@ -1,0 +1,179 @@
+#include "pwscramble-encode/encode_tool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/diagnostics.h"
+#include "common/inputs.h"
+#include "common/options.h"
+#include "common/wipe.h"
+#include "common/writer.h"
+#include "pwscramble/pwscramble.hpp"
+
+#ifndef PWSCRAMBLE_VERSION
+#error "PWSCRAMBLE_VERSION must name the project's version"
+#endif
+
+namespace pwscramble {
+
+namespace {
+
+constexpr char kProgram[] = "pwscramble-encode";
+
+constexpr char kHelp[] =
+    "Usage: pwscramble-encode [OPTION]... [FILE]...\n"
+    "Encode passwords into lines of digits that pwscramble-decode turns back into them.\n"
+    "On a terminal (no FILE, and standard input is a terminal), or with --prompt, ask for\n"
+    "one password on the terminal without echo, twice, and write its encoded line to\n"
+    "standard output. Otherwise every line of each FILE is one password, and one encoded\n"
+    "line is written for each, in order; with no FILE, or when FILE is -, read standard\n"
+    "input. A password is every byte before the LF, blanks and tabs included, without one\n"
+    "CR before the LF. A line that cannot be encoded (empty, or longer than 254 bytes) is\n"
+    "reported on standard error and gets an empty output line, so that output line N\n"
+    "always belongs to input line N.\n"
+    "\n"
+    "      --prompt   ask on the terminal even when standard input is not one\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 when every password was encoded, 1 when some password was blank,\n"
+    "longer than 254 bytes or not typed the same twice, 2 for a usage error, an unreadable\n"
+    "file, no terminal to prompt on or a failed write, 3 for an internal error (an encoded\n"
+    "line that did not decode back to its password).\n";
+
+constexpr char kVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION "\nLicense MIT\n";
+
+constexpr char kBlank[] = "blank password";
+constexpr char kTooLong[] = "password longer than 254 bytes";
+constexpr char kNoRandom[] = "no random bytes from the system";
+constexpr char kNotBack[] = "internal error: the encoded line does not decode back";
+
+// Bytes kept of one line: the longest password and a CR before the LF. A longer line is
+// reported without being stored whole.
+constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
+
+struct Run {
+  BufferedWriter out;
+  int status;
+};
+
+void Raise(Run& run, int status) noexcept {
+  if (status > run.status) run.status = status;
+}
+
+struct Refusal {
+  const char* message;  // nullptr when the password is encoded
+  int status;
+};
+
+// Encodes password and writes its line, once the line decodes back to the password; else
+// writes nothing and says why.
+Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
+  if (password.empty()) return {kBlank, kEncodeSomeRefused};
+  if (password.size() > kMaxPasswordLength) return {kTooLong, kEncodeSomeRefused};
+  const std::optional<EncodedText> encoded = Encode(password);
+  if (!encoded) return {kNoRandom, kEncodeTrouble};
+  const std::optional<Password> decoded = Decode(encoded->view());
+  if (!decoded || decoded->view() != password) return {kNotBack, kEncodeInternalError};
+  Put(run.out, encoded->c_str(), encoded->size());
+  EndLine(run.out);
+  return {nullptr, kEncodeAllEncoded};
+}
+
+void EncodeLine(void* context, const Line& line, const char* name,
+                std::uint64_t lineNumber) noexcept {
+  Run& run = *static_cast<Run*>(context);
+  const Refusal refusal = line.overflow
+                              ? Refusal{kTooLong, kEncodeSomeRefused}
+                              : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
+  if (refusal.message == nullptr) return;
+  ReportLine(kProgram, name, lineNumber, refusal.message);
+  Raise(run, refusal.status);
+  EndLine(run.out);
+}
+
+// Asks for the password twice on the terminal and encodes it; the answers are in first and
+// second, of capacity + 1 bytes each.
+void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept {
+  const PasswordResult typed = ReadPassword("Password: ", first, capacity);
+  if (typed.error != 0) {
+    if (typed.noTerminal)
+      Report(kProgram, "no terminal to ask for the password on");
+    else
+      Report(kProgram, "cannot read the password: ", ErrorText(typed.error));
+    Raise(run, kEncodeTrouble);
+    return;
+  }
+  const std::string_view password(first, typed.length);
+  // Nothing is asked twice that could not be encoded anyway.
+  if (password.empty() || password.size() > kMaxPasswordLength) {
+    Report(kProgram, password.empty() ? kBlank : kTooLong);
+    Raise(run, kEncodeSomeRefused);
+    return;
+  }
+  const PasswordResult retyped = ReadPassword("Retype password: ", second, capacity);
+  if (retyped.error != 0) {
+    Report(kProgram, "cannot read the password: ", ErrorText(retyped.error));
+    Raise(run, kEncodeTrouble);
+    return;
+  }
+  if (std::string_view(second, retyped.length) != password) {
+    Report(kProgram, "passwords do not match");
+    Raise(run, kEncodeSomeRefused);
+    return;
+  }
+  const Refusal refusal = EncodeAndWrite(run, password);
+  if (refusal.message == nullptr) return;
+  Report(kProgram, refusal.message);
+  Raise(run, refusal.status);
+}
+
+}  // namespace
+
+int RunEncodeTool(CommandLineArea& area) noexcept {
+  Run run;
+  OpenWriter(run.out, kStandardOutput);
+  run.status = kEncodeAllEncoded;
+
+  bool prompt = false;
+  bool help = false;
+  bool version = false;
+  const Option options[] = {{"--prompt", &prompt}, {"--help", &help}, {"--version", &version}};
+  const int files = ParseOptions(kProgram, area, options);
+  if (files < 0) return kEncodeTrouble;
+  if (help || version) {
+    return PrintText(kProgram, run.out, help ? kHelp : kVersion) ? kEncodeAllEncoded
+                                                                 : kEncodeTrouble;
+  }
+  if (prompt && files > 0) {
+    Report(kProgram, "--prompt reads no FILE");
+    ReportUsageHint(kProgram);
+    return kEncodeTrouble;
+  }
+
+  if (prompt || (files == 0 && IsTerminal(kStandardInput))) {
+    // One byte more than the longest password, so that a longer answer shows as such.
+    constexpr std::size_t kAnswerCapacity = kMaxPasswordLength + 1;
+    char first[kAnswerCapacity + 1];
+    char second[kAnswerCapacity + 1];
+    Prompt(run, first, second, kAnswerCapacity);
+    Wipe(first, sizeof first);
+    Wipe(second, sizeof second);
+  } else {
+    char lineBuffer[kLineCapacity + 1];
+    const LineInputs inputs = {kProgram,   area.arguments, files,
+                               lineBuffer, kLineCapacity,  &run.out};
+    if (!ReadLines(inputs, EncodeLine, &run)) Raise(run, kEncodeTrouble);
+  }
+
+  Flush(run.out);
+  if (run.out.error != 0) {
+    ReportWriteError(kProgram, run.out.error);
+    Raise(run, kEncodeTrouble);
+  }
+  return run.status;
+}
+
+}  // namespace pwscramble
