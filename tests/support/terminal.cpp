@@ -166,6 +166,24 @@ bool TerminalJob::WaitFor(std::string_view text) {
   return false;
 }
 
+const std::string& TerminalJob::Screen() {
+  // What the program wrote may still be on its way to the master side; once no process holds
+  // the slave side open, reading the master gives all of it and then fails with EIO.
+  slave_.Reset();
+  for (;;) {
+    if (!Readable(master_.get())) {
+      ADD_FAILURE() << "the terminal stays open after the program's end";
+      break;
+    }
+    char chunk[1024];
+    const ssize_t n = read(master_.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    screen_.append(chunk, static_cast<std::size_t>(n));
+  }
+  return screen_;
+}
+
 void TerminalJob::Type(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(master_.get(), bytes.data(), bytes.size());

@@ -34,8 +34,9 @@ class TerminalJob {
   // Waits until the program has written text to the terminal after what earlier waits found;
   // false (with a test failure) when it does not come.
   bool WaitFor(std::string_view text);
-  // Everything the program has written to the terminal so far.
-  const std::string& Screen() const { return screen_; }
+  // After the program has ended: everything it wrote to the terminal. This closes the test's
+  // descriptor of the slave side, so the settings must be read before.
+  const std::string& Screen();
   // Types bytes on the terminal's keyboard.
   void Type(std::string_view bytes);
   // The terminal's settings now.
