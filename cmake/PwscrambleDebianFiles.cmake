@@ -1,7 +1,9 @@
-# The files that every Debian package of pwscramble carries in /usr/share/doc/<package>: the
-# machine-readable copyright file and changelog.Debian.gz, dated with the build's date, and its
-# lintian overrides when packaging/debian has some. pwscramble_debian_files(<package> <component>)
-# installs them with the component that makes up that package.
+# The files that each Debian package of pwscramble carries beside what it installs: in
+# /usr/share/doc/<package>, the machine-readable copyright file and changelog.Debian.gz, dated
+# with the build's date; in /usr/share/lintian/overrides, its lintian overrides when
+# packaging/debian has some. pwscramble_debian_files(<package> <component>) installs them with the
+# component that makes up that package, only when that component is installed on its own (as
+# cpack does), so that a plain `cmake --install` leaves them out.
 set(PWSCRAMBLE_DEBIAN_DIR "${PROJECT_SOURCE_DIR}/packaging/debian")
 # RFC 5322 date, as dpkg-parsechangelog wants it; CMake takes the time from SOURCE_DATE_EPOCH.
 string(TIMESTAMP PWSCRAMBLE_DEB_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -21,11 +23,13 @@ function(pwscramble_debian_files package component)
     DEPENDS "${out}/changelog.Debian.gz")
   install(FILES "${out}/copyright" "${out}/changelog.Debian.gz"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}"
-    COMPONENT ${component})
+    COMPONENT ${component}
+    EXCLUDE_FROM_ALL)
   if(EXISTS "${PWSCRAMBLE_DEBIAN_DIR}/${package}.lintian-overrides")
     install(FILES "${PWSCRAMBLE_DEBIAN_DIR}/${package}.lintian-overrides"
       DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides"
       RENAME ${package}
-      COMPONENT ${component})
+      COMPONENT ${component}
+      EXCLUDE_FROM_ALL)
   endif()
 endfunction()

@@ -1,6 +1,8 @@
-# Install rules: the executables, the libraries with their CMake package and pkg-config file, the
-# public headers and the man pages, all under GNUInstallDirs, and the Debian package built from
-# exactly those files.
+# Install rules, under GNUInstallDirs, in three components that make up the three Debian packages
+# (see PwscramblePackage.cmake): Runtime, the programs and their man pages; Library, the shared
+# library; Development, the headers, the static library, the shared library's link-time name,
+# the CMake package and pwscramble.pc. The library directory is lib/<multiarch> when the prefix
+# is /usr at configure time, as GNUInstallDirs chooses on Debian.
 option(PWSCRAMBLE_INSTALL "Install rules and the Debian package (off when pwscramble is a subproject)"
   ${PROJECT_IS_TOP_LEVEL})
 if(NOT PWSCRAMBLE_INSTALL)
@@ -24,12 +26,40 @@ set_target_properties(pwscramble_shared PROPERTIES EXPORT_NAME pwscramble_shared
 install(TARGETS pwscramble_static pwscramble_shared
   EXPORT pwscrambleTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Library
     NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-install(TARGETS pwscramble pwscramble-decode
+set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-decode)
+install(TARGETS ${PWSCRAMBLE_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+
+# The stripping of `cmake --install --strip`, which the packages get, also drops the compiler's
+# identification (.comment) and the .note section, as Debian's dh_strip does; the static library
+# keeps its symbols, which the linker needs, and loses only its debugging information.
+# pwscramble_strip_more(<component> <directory, relative to the prefix or absolute> <options>
+# <file>...)
+function(pwscramble_strip_more component directory options)
+  if(NOT IS_ABSOLUTE "${directory}")
+    set(directory "\${CMAKE_INSTALL_PREFIX}/${directory}")
+  endif()
+  list(JOIN options " " options)
+  set(commands "")
+  foreach(file IN LISTS ARGN)
+    string(APPEND commands "
+  execute_process(COMMAND \"${CMAKE_STRIP}\" ${options}
+    \"\$ENV{DESTDIR}${directory}/${file}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)${commands}\nendif()" COMPONENT ${component})
+endfunction()
+set(_pwscramble_unneeded --remove-section=.comment --remove-section=.note)
+pwscramble_strip_more(Runtime "${CMAKE_INSTALL_BINDIR}" "${_pwscramble_unneeded}"
+  ${PWSCRAMBLE_PROGRAMS})
+pwscramble_strip_more(Library "${CMAKE_INSTALL_LIBDIR}" "${_pwscramble_unneeded}"
+  $<TARGET_FILE_NAME:pwscramble_shared>)
+pwscramble_strip_more(Development "${CMAKE_INSTALL_LIBDIR}"
+  "--strip-debug;${_pwscramble_unneeded};--enable-deterministic-archives"
+  $<TARGET_FILE_NAME:pwscramble_static>)
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/include/pwscramble/pwscramble.h
@@ -87,7 +117,7 @@ install(CODE "
 # Man pages: the build's copies carry the project's version and the build's date, and are
 # compressed as Debian expects them when gzip is at hand.
 set(PWSCRAMBLE_MAN_PAGES "")
-foreach(program IN ITEMS pwscramble pwscramble-decode)
+foreach(program IN LISTS PWSCRAMBLE_PROGRAMS)
   configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1
     @ONLY)
   list(APPEND PWSCRAMBLE_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${program}.1)

@@ -1,5 +1,11 @@
-# The Debian package: `cpack -G DEB` in the build directory packs the files that `cmake --install`
-# puts under the prefix, with /usr as the prefix.
+# The Debian packages: `cpack -G DEB` in the build directory makes one package of each install
+# component, with /usr as the prefix:
+#   pwscramble         Runtime      the programs and their man pages
+#   libpwscramble1     Library      the shared library, the package named after its SONAME
+#   libpwscramble-dev  Development  headers, static library, the .so link, CMake package, .pc
+# The build is configured with -DCMAKE_INSTALL_PREFIX=/usr, so that the library directory is the
+# multiarch one (cpack stops otherwise), and needs dpkg-shlibdeps (dpkg-dev) for the packages'
+# dependencies. packaging/debian/README.md tells what each file and variable is for.
 set(PWSCRAMBLE_PACKAGE_MAINTAINER
   "pwscramble authors <maintainers@users.noreply.c-seed-fe60a12b.example>"
   CACHE STRING "Maintainer field of the Debian packages and the address for security reports")
@@ -8,47 +14,120 @@ set(CPACK_PACKAGE_NAME pwscramble)
 set(CPACK_PACKAGE_VENDOR "pwscramble authors")
 set(CPACK_PACKAGE_CONTACT "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyless, reversible scramble of a password into digits")
-# Debian shows the long description as it stands, so its lines are kept under 80 characters.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "pwscramble turns a password into one line of decimal digits that differs on"
-  "every run, and proves on the spot that the line decodes back to the password."
-  "pwscramble-decode turns stored lines back into passwords for shell scripts;"
-  "the C and C++ library, with its CMake package and pkg-config file, does the"
-  "same for programs."
-  "This is a scramble, not encryption: anyone with the decoder restores the"
-  "password.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Runtime Library Development)
 
+set(CPACK_DEBIAN_PACKAGE_SOURCE pwscramble)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PWSCRAMBLE_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# The copyright file and changelog.Debian.gz that Debian wants in every package; they need gzip.
-if(PWSCRAMBLE_GZIP)
-  include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleDebianFiles.cmake)
-  pwscramble_debian_files(pwscramble Runtime)
-endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps (from dpkg-dev) finds the libraries the programs and the shared library need;
-# without it the package states its one dependency itself.
+set(PWSCRAMBLE_DEB_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME pwscramble)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libpwscramble${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libpwscramble-dev)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+
+# Each description starts with its package's summary line; Debian shows the long description as
+# it stands, so its lines are kept under 80 characters.
+set(_pwscramble_deb_warning
+  "This is a scramble, not encryption: anyone with the decoder restores the"
+  "password.")
+string(JOIN "\n" CPACK_DEBIAN_RUNTIME_DESCRIPTION
+  "keyless, reversible scramble of a password into digits"
+  "pwscramble turns a password into one line of decimal digits that differs on"
+  "every run, and proves on the spot that the line decodes back to the password."
+  "pwscramble-decode turns stored lines back into passwords for shell scripts."
+  ${_pwscramble_deb_warning})
+string(JOIN "\n" CPACK_DEBIAN_LIBRARY_DESCRIPTION
+  "keyless, reversible scramble of a password into digits - library"
+  "The pwscramble library turns a password into one line of decimal digits that"
+  "differs on every call, and turns such a line back into the password, through"
+  "a C and a C++ interface."
+  ${_pwscramble_deb_warning}
+  ""
+  "This package holds the shared library.")
+string(JOIN "\n" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+  "keyless, reversible scramble of a password into digits - development files"
+  "The pwscramble library turns a password into one line of decimal digits that"
+  "differs on every call, and turns such a line back into the password, through"
+  "a C and a C++ interface."
+  ${_pwscramble_deb_warning}
+  ""
+  "This package holds the headers, the static library, the CMake package and"
+  "the pkg-config file.")
+
+# The copyright file and changelog.Debian.gz that Debian wants in every package; they need gzip.
+include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleDebianFiles.cmake)
+if(PWSCRAMBLE_GZIP)
+  pwscramble_debian_files(${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} Runtime)
+  pwscramble_debian_files(${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} Library)
+  pwscramble_debian_files(${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME} Development)
+endif()
+
 find_program(PWSCRAMBLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS)
-if(PWSCRAMBLE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
-endif()
-# The shared library's shlibs file lets packages that link it depend on this one.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The programs' dependencies come from dpkg-shlibdeps, which cpack runs.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+  "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (= ${PWSCRAMBLE_DEB_VERSION})")
 
-# CPack dates the packages' files with SOURCE_DATE_EPOCH, so two builds of one commit give the
-# same bytes.
+# The library package runs ldconfig through dpkg's trigger, not from maintainer scripts; cpack
+# would write such scripts for a library under /usr/lib whenever it runs dpkg-shlibdeps or writes
+# the shlibs file itself. So it does neither for this package: the build runs dpkg-shlibdeps on
+# the library into a substvars file, as debhelper does, and packaging/debian has the shlibs file.
+set(_pwscramble_deb_library_dir "${PROJECT_BINARY_DIR}/debian/${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}")
+set(PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS "${_pwscramble_deb_library_dir}/substvars")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+if(PWSCRAMBLE_DPKG_SHLIBDEPS)
+  add_custom_command(OUTPUT "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
+    COMMAND "${CMAKE_COMMAND}" "-DDPKG_SHLIBDEPS=${PWSCRAMBLE_DPKG_SHLIBDEPS}"
+      "-DOUTPUT=${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
+      "-DWORK_DIR=${_pwscramble_deb_library_dir}/shlibdeps"
+      "-DFILES=$<TARGET_FILE:pwscramble_shared>"
+      -P "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
+    DEPENDS pwscramble_shared "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
+    COMMENT "Finding the dependencies of the shared library with dpkg-shlibdeps"
+    VERBATIM)
+  add_custom_target(pwscramble_debian_library_depends ALL
+    DEPENDS "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}")
+endif()
+# cpack names each control file after its file name.
+set(_pwscramble_deb_control "${_pwscramble_deb_library_dir}/control")
+foreach(control IN ITEMS shlibs symbols triggers)
+  configure_file("${PWSCRAMBLE_DEBIAN_DIR}/${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}.${control}"
+    "${_pwscramble_deb_control}/${control}" COPYONLY)
+endforeach()
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+  "${_pwscramble_deb_control}/shlibs"
+  "${_pwscramble_deb_control}/symbols"
+  "${_pwscramble_deb_control}/triggers")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# GNUInstallDirs chooses the multiarch library directory only when the prefix is /usr at
+# configure time; a package built otherwise would put the library in /usr/lib.
+set(PWSCRAMBLE_DEB_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
+set(PWSCRAMBLE_DEB_PROBLEM "")
+if(PWSCRAMBLE_DEB_MULTIARCH AND NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${PWSCRAMBLE_DEB_MULTIARCH}")
+  set(PWSCRAMBLE_DEB_PROBLEM "the library directory is ${CMAKE_INSTALL_LIBDIR}, not "
+    "lib/${PWSCRAMBLE_DEB_MULTIARCH}: configure the build with -DCMAKE_INSTALL_PREFIX=/usr")
+elseif(NOT PWSCRAMBLE_DPKG_SHLIBDEPS)
+  set(PWSCRAMBLE_DEB_PROBLEM "dpkg-shlibdeps was not found: install dpkg-dev and configure again")
+elseif(NOT PWSCRAMBLE_GZIP)
+  set(PWSCRAMBLE_DEB_PROBLEM "gzip was not found: install it and configure again")
+endif()
+string(JOIN "" PWSCRAMBLE_DEB_PROBLEM ${PWSCRAMBLE_DEB_PROBLEM})
+
+# Read by cpack: the problems above, the library's dependencies and the files' dates.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/PwscrambleCPackOptions.cmake.in
   ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake)
 
-set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -1,4 +1,6 @@
 # Helpers for the install and package test scripts (run with cmake -P).
+# The scripts get the policies of the project's CMake: lists keep their empty elements.
+cmake_minimum_required(VERSION 3.25)
 
 # The scripts choose every destination themselves; a DESTDIR from the calling environment would
 # send the installs elsewhere.

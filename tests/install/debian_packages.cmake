@@ -1,0 +1,173 @@
+# Builds the Debian packages as a distributor would (this source tree, Release, prefix /usr, the
+# outer build's compilers) and checks them: the three packages' names and control fields, their
+# dependencies, their control files (no maintainer scripts; the library's shlibs, symbols and
+# ldconfig trigger), and that each holds byte for byte what `cmake --install --component --strip`
+# of its component installs, owned by root. The later package tests use these packages.
+#
+# Variables: SOURCE_DIR, WORK_DIR, GENERATOR, MAKE_PROGRAM, C_COMPILER, CXX_COMPILER, CPACK,
+# DPKG_DEB, VERSION, MULTIARCH, PROGRAMS.
+include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
+set(PACKAGES_DIR "${WORK_DIR}/packages")
+include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
+
+fresh_directory("${WORK_DIR}")
+set(STEP_DIR "${WORK_DIR}")
+set(build "${WORK_DIR}/build")
+set(configure_command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_INSTALL_PREFIX=/usr
+  -DPWSCRAMBLE_BUILD_TESTS=OFF
+  -DPWSCRAMBLE_BUILD_BENCHMARKS=OFF
+  "-DCMAKE_C_COMPILER=${C_COMPILER}"
+  "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+if(MAKE_PROGRAM)
+  list(APPEND configure_command "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+run_step("Configuring the packaging build" COMMAND ${configure_command})
+run_step("Building the packaging build" COMMAND "${CMAKE_COMMAND}" --build "${build}")
+run_step("cpack -G DEB"
+  COMMAND "${CPACK}" --config "${build}/CPackConfig.cmake" -G DEB -B "${PACKAGES_DIR}")
+file(GLOB all_packages "${PACKAGES_DIR}/*.deb")
+list(LENGTH all_packages count)
+if(NOT count EQUAL 3)
+  message(FATAL_ERROR "cpack made ${count} packages, not three: ${all_packages}")
+endif()
+
+# What the build told cpack: the maintainer and each package's description.
+include("${build}/CPackConfig.cmake")
+set(component_of_pwscramble Runtime)
+set(component_of_libpwscramble1 Library)
+set(component_of_libpwscramble-dev Development)
+set(section_of_pwscramble utils)
+set(section_of_libpwscramble1 libs)
+set(section_of_libpwscramble-dev libdevel)
+
+set(lib "usr/lib/${MULTIARCH}")
+set(needed_pwscramble usr/share/doc/pwscramble/copyright
+  usr/share/doc/pwscramble/changelog.Debian.gz)
+foreach(program IN LISTS PROGRAMS)
+  list(APPEND needed_pwscramble usr/bin/${program} usr/share/man/man1/${program}.1.gz)
+endforeach()
+set(needed_libpwscramble1 ${lib}/libpwscramble.so.1 ${lib}/libpwscramble.so.${VERSION}
+  usr/share/doc/libpwscramble1/copyright usr/share/doc/libpwscramble1/changelog.Debian.gz)
+set(needed_libpwscramble-dev usr/include/pwscramble/pwscramble.h
+  usr/include/pwscramble/pwscramble.hpp usr/include/pwscramble/version.h
+  ${lib}/libpwscramble.a ${lib}/libpwscramble.so ${lib}/pkgconfig/pwscramble.pc
+  ${lib}/cmake/pwscramble/pwscrambleConfig.cmake
+  ${lib}/cmake/pwscramble/pwscrambleConfigVersion.cmake
+  usr/share/doc/libpwscramble-dev/copyright usr/share/doc/libpwscramble-dev/changelog.Debian.gz)
+
+set(architecture "")
+foreach(package IN LISTS DEB_PACKAGES)
+  deb_file(${package} deb)
+  string(TOUPPER "${component_of_${package}}" component)
+
+  # Control fields.
+  foreach(field_value IN ITEMS "Package=${package}" "Version=${DEB_VERSION}" "Source=pwscramble"
+      "Section=${section_of_${package}}" "Priority=optional"
+      "Maintainer=${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+    string(REGEX MATCH "^[^=]+" field "${field_value}")
+    string(REGEX REPLACE "^[^=]+=" "" expected "${field_value}")
+    deb_field("${deb}" ${field} value)
+    expect_equal("${package}: control field ${field}" "${value}" "${expected}")
+  endforeach()
+  deb_field("${deb}" Architecture value)
+  if(architecture STREQUAL "")
+    set(architecture "${value}")
+  endif()
+  expect_equal("${package}: Architecture, the same for all three" "${value}" "${architecture}")
+  # The description as the build gave it, in Debian's form: the summary line, then the long
+  # description's lines indented by one blank, an empty line as " ."; lines under 80 columns.
+  string(REPLACE "\n" ";" lines "${CPACK_DEBIAN_${component}_DESCRIPTION}")
+  list(POP_FRONT lines expected)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      string(APPEND expected "\n .")
+    else()
+      string(APPEND expected "\n ${line}")
+    endif()
+  endforeach()
+  deb_field("${deb}" Description description)
+  expect_equal("${package}: Description" "${description}" "${expected}")
+  string(REGEX MATCHALL "[^\n]+" lines "${description}")
+  foreach(line IN LISTS lines)
+    string(LENGTH "${line}" length)
+    if(length GREATER 79)
+      message(FATAL_ERROR "${package}: Description line of ${length} columns: '${line}'")
+    endif()
+  endforeach()
+  if(NOT description MATCHES "\n [^\n]*not encryption")
+    message(FATAL_ERROR "${package}: the long Description does not warn that this is not encryption")
+  endif()
+
+  # Control files: no maintainer scripts, so nothing runs ldconfig but dpkg's trigger.
+  set(control_dir "${WORK_DIR}/control/${package}")
+  file(MAKE_DIRECTORY "${control_dir}")
+  run_step("${package}: dpkg-deb -e" COMMAND "${DPKG_DEB}" -e "${deb}" "${control_dir}")
+  file(GLOB control_files RELATIVE "${control_dir}" "${control_dir}/*")
+  list(SORT control_files)
+  if(package STREQUAL "libpwscramble1")
+    expect_equal("${package}: control files" "${control_files}" "control;md5sums;shlibs;symbols;triggers")
+  else()
+    expect_equal("${package}: control files" "${control_files}" "control;md5sums")
+  endif()
+
+  # Every entry belongs to root.
+  run_step("${package}: dpkg-deb -c" COMMAND "${DPKG_DEB}" -c "${deb}" OUTPUT_VARIABLE listing)
+  string(REGEX MATCHALL "[^\n]+" entries "${listing}")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^[^ ]+ root/root ")
+      message(FATAL_ERROR "${package}: entry not owned by root/root: ${entry}")
+    endif()
+  endforeach()
+
+  # The package holds what its component installs, stripped as the package is: the same names,
+  # link targets and bytes, no more, no fewer.
+  set(installed "${WORK_DIR}/component/${component_of_${package}}")
+  set(ENV{DESTDIR} "${installed}")
+  run_step("${package}: installing component ${component_of_${package}}"
+    COMMAND "${CMAKE_COMMAND}" --install "${build}" --component "${component_of_${package}}"
+      --prefix /usr --strip)
+  unset(ENV{DESTDIR})
+  set(unpacked "${WORK_DIR}/unpacked/${package}")
+  file(MAKE_DIRECTORY "${unpacked}")
+  run_step("${package}: dpkg-deb -x" COMMAND "${DPKG_DEB}" -x "${deb}" "${unpacked}")
+  tree_listing("${installed}" installed_list)
+  tree_listing("${unpacked}" packaged_list)
+  expect_equal("${package}: files against component ${component_of_${package}}"
+    "${packaged_list}" "${installed_list}")
+  foreach(needed IN LISTS needed_${package})
+    # The .so link of the development files points into the library package.
+    if(NOT EXISTS "${unpacked}/${needed}" AND NOT IS_SYMLINK "${unpacked}/${needed}")
+      message(FATAL_ERROR "${package} lacks ${needed}")
+    endif()
+  endforeach()
+endforeach()
+
+# Dependencies. The programs carry the static library, so they need the C library but not
+# libpwscramble1; the shared library needs the C library alone; the development files need the
+# shared library of exactly their own version.
+deb_file(pwscramble deb)
+deb_field("${deb}" Depends depends)
+if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)" OR depends MATCHES "libpwscramble")
+  message(FATAL_ERROR "pwscramble: Depends '${depends}'")
+endif()
+deb_file(libpwscramble1 deb)
+deb_field("${deb}" Depends depends)
+if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")
+  message(FATAL_ERROR "libpwscramble1: Depends '${depends}' is not libc6 with a version alone")
+endif()
+deb_file(libpwscramble-dev deb)
+deb_field("${deb}" Depends depends)
+expect_equal("libpwscramble-dev: Depends" "${depends}" "libpwscramble1 (= ${DEB_VERSION})")
+
+# The library's control files: dpkg runs ldconfig once through the trigger; packages built
+# against the library depend on it through shlibs and symbols (install.debian_symbols checks the
+# symbols against the library).
+set(control_dir "${WORK_DIR}/control/libpwscramble1")
+file(READ "${control_dir}/triggers" triggers)
+expect_equal("libpwscramble1: triggers" "${triggers}" "activate-noawait ldconfig\n")
+file(READ "${control_dir}/shlibs" shlibs)
+if(NOT shlibs MATCHES "^libpwscramble 1 libpwscramble1 \\(>= [0-9.]+\\)\n$")
+  message(FATAL_ERROR "libpwscramble1: shlibs '${shlibs}'")
+endif()
