@@ -13,6 +13,11 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleSourceDate.cmake)
 
+# Directories that the install creates are 0755 whatever the umask, as Debian wants them and so
+# that packages built under different umasks are the same.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(PWSCRAMBLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/pwscramble"
   CACHE STRING "Where the CMake package goes, relative to the prefix")
 set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
