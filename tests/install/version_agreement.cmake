@@ -1,9 +1,11 @@
 # Every place that states the version states project(VERSION): the man pages (with the build's
-# date), the programs' --version, the installed pwscramble.pc, the CMake package's version file
-# and the version macros of the installed headers.
+# date), the programs' --version, the installed pwscramble.pc, the CMake package's version file,
+# the version macros of the installed headers, the shared library's file name and what its
+# pwscramble_version() returns.
 #
 # Variables: BUILD_DIR, CONFIG, WORK_DIR, VERSION, DATE (the build's date, YYYY-MM-DD),
-# MAN_PAGES (the build's copies) and PROGRAMS (the programs that answer --version).
+# MAN_PAGES (the build's copies), PROGRAMS (the programs that answer --version), LIBDIR
+# (relative to the prefix), C_COMPILER, C_FLAGS, LINKER_FLAGS, READELF.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 
 fresh_directory("${WORK_DIR}")
@@ -69,3 +71,26 @@ foreach(header IN LISTS headers)
   list(JOIN found "." found)
   expect_equal("version macros of ${header}" "${found}" "${VERSION}")
 endforeach()
+
+# pwscramble_version() of the installed shared library, from a program that loads it.
+if(NOT EXISTS "${prefix}/${LIBDIR}/libpwscramble.so.${VERSION}")
+  message(FATAL_ERROR "the install has no ${LIBDIR}/libpwscramble.so.${VERSION}")
+endif()
+separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+set(program "${WORK_DIR}/library_version")
+run_step("Building a program that asks the shared library for its version"
+  COMMAND "${C_COMPILER}" ${c_flags} -std=c99 "-I${prefix}/include"
+    "${CMAKE_CURRENT_LIST_DIR}/library_version.c" -o "${program}" ${linker_flags}
+    "-L${prefix}/${LIBDIR}" -lpwscramble)
+run_step("readelf -d library_version" COMMAND "${READELF}" -d "${program}"
+  OUTPUT_VARIABLE dynamic)
+string(FIND "${dynamic}" "[libpwscramble.so.1]" needed)
+if(needed EQUAL -1)
+  message(FATAL_ERROR "library_version does not load libpwscramble.so.1:\n${dynamic}")
+endif()
+run_step("library_version"
+  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${prefix}/${LIBDIR}" "${program}"
+  OUTPUT_VARIABLE versions)
+expect_equal("pwscramble_version() of the shared library, then PWSCRAMBLE_VERSION_STRING"
+  "${versions}" "${VERSION}\n${VERSION}\n")
