@@ -18,11 +18,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleSourceDate.cmake)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(PWSCRAMBLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/pwscramble"
-  CACHE STRING "Where the CMake package goes, relative to the prefix")
-set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
-  CACHE STRING "Where pwscramble.pc goes, relative to the prefix")
+# Empty, they follow the library directory, which GNUInstallDirs changes with the prefix.
+set(PWSCRAMBLE_INSTALL_CMAKEDIR "" CACHE STRING
+  "Where the CMake package goes, relative to the prefix (empty: <libdir>/cmake/pwscramble)")
+set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "" CACHE STRING
+  "Where pwscramble.pc goes, relative to the prefix (empty: <libdir>/pkgconfig)")
 mark_as_advanced(PWSCRAMBLE_INSTALL_CMAKEDIR PWSCRAMBLE_INSTALL_PKGCONFIGDIR)
+if(PWSCRAMBLE_INSTALL_CMAKEDIR STREQUAL "")
+  set(PWSCRAMBLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/pwscramble")
+endif()
+if(PWSCRAMBLE_INSTALL_PKGCONFIGDIR STREQUAL "")
+  set(PWSCRAMBLE_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
 
 # The library, static and shared, from the same sources; find_package(pwscramble) gives both and
 # pwscramble::pwscramble for the one a consumer asks for (see pwscrambleConfig.cmake.in).

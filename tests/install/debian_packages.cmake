@@ -15,7 +15,6 @@ set(STEP_DIR "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
 set(configure_command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
   -DCMAKE_BUILD_TYPE=Release
-  -DCMAKE_INSTALL_PREFIX=/usr
   -DPWSCRAMBLE_BUILD_TESTS=OFF
   -DPWSCRAMBLE_BUILD_BENCHMARKS=OFF
   "-DCMAKE_C_COMPILER=${C_COMPILER}"
@@ -23,7 +22,11 @@ set(configure_command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${
 if(MAKE_PROGRAM)
   list(APPEND configure_command "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
+# Configured first for the default prefix, then for /usr, as by someone who installed from a
+# release build before packaging it: every directory under the library directory follows.
 run_step("Configuring the packaging build" COMMAND ${configure_command})
+run_step("Configuring the packaging build for /usr"
+  COMMAND "${CMAKE_COMMAND}" -DCMAKE_INSTALL_PREFIX=/usr "${build}")
 run_step("Building the packaging build" COMMAND "${CMAKE_COMMAND}" --build "${build}")
 run_step("cpack -G DEB"
   COMMAND "${CPACK}" --config "${build}/CPackConfig.cmake" -G DEB -B "${PACKAGES_DIR}")
