@@ -1,5 +1,8 @@
+#include "platform/platform.h"
 #include "pwscramble/tool.h"
 
 int main(int argc, char** argv) {
+  // Before the password is copied from the command line.
+  pwscramble::ProtectSecrets();
   pwscramble::ToolMain(argc, argv);
 }

@@ -58,7 +58,7 @@ TEST_P(PromptTyped, TheSamePasswordTwiceIsEncoded) {
   const TypedCase& c = GetParam();
   const Fd file = ScratchFileWith("never read\n");
   TerminalJob job(kEncoder, c.args, c.stdinIsAFile ? file.get() : -1);
-  const struct termios before = job.Settings();
+  const struct termios& before = job.SettingsAtStart();
   ASSERT_NE(before.c_lflag & ECHO, 0u);
   ASSERT_TRUE(job.WaitFor(kFirst));
   EXPECT_TRUE(EchoOff(job));
@@ -97,7 +97,7 @@ class PromptRefused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(PromptRefused, NothingIsWrittenAndTheStatusIsOne) {
   const RefusedCase& c = GetParam();
   TerminalJob job(kEncoder, {});
-  const struct termios before = job.Settings();
+  const struct termios& before = job.SettingsAtStart();
   ASSERT_TRUE(job.WaitFor(kFirst));
   job.Type(c.first);
   if (c.second) {
@@ -132,10 +132,11 @@ class PromptEndingSignal : public ::testing::TestWithParam<int> {};
 TEST_P(PromptEndingSignal, EndsTheProcessWithTheTerminalRestored) {
   const int signal = GetParam();
   TerminalJob job(kEncoder, {});
-  const struct termios before = job.Settings();
+  const struct termios& before = job.SettingsAtStart();
   ASSERT_TRUE(job.WaitFor(kFirst));
   ASSERT_TRUE(EchoOff(job));
   job.Type("half a passw");
+  ASSERT_TRUE(job.WaitUntilAsleep());
   kill(job.pid(), signal);
   EXPECT_EQ(EndOf(job), 1000 + signal);
   EXPECT_TRUE(SameSettings(job.Settings(), before));
@@ -169,7 +170,7 @@ class PromptStopSignal : public ::testing::TestWithParam<StopCase> {};
 TEST_P(PromptStopSignal, StopsWithTheTerminalRestoredAndContinuesAtThePrompt) {
   const StopCase& c = GetParam();
   TerminalJob job(kEncoder, {});
-  const struct termios before = job.Settings();
+  const struct termios& before = job.SettingsAtStart();
   ASSERT_TRUE(job.WaitFor(kFirst));
   const std::string_view prompt = c.atSecondPrompt ? kSecond : kFirst;
   if (c.atSecondPrompt) {
@@ -177,6 +178,7 @@ TEST_P(PromptStopSignal, StopsWithTheTerminalRestoredAndContinuesAtThePrompt) {
     ASSERT_TRUE(job.WaitFor(kSecond));
   }
   ASSERT_TRUE(EchoOff(job));
+  ASSERT_TRUE(job.WaitUntilAsleep());
   kill(job.pid(), c.signal);
   const std::optional<int> stopped = job.NextChange();
   ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << (stopped ? *stopped : -1);

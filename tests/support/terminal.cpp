@@ -8,8 +8,10 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace pwscramble_e2e {
@@ -68,6 +70,7 @@ TerminalJob::TerminalJob(const std::string& program, const std::vector<std::stri
     ADD_FAILURE() << slaveName << ": " << std::strerror(errno);
     return;
   }
+  atStart_ = Settings();
 
   std::vector<std::string> storage = {program};
   storage.insert(storage.end(), args.begin(), args.end());
@@ -184,6 +187,25 @@ const std::string& TerminalJob::Screen() {
   return screen_;
 }
 
+bool TerminalJob::WaitUntilAsleep() {
+  const std::string statPath = "/proc/" + std::to_string(pid_) + "/stat";
+  for (int waited = 0; waited < kPatienceMs; ++waited) {
+    // The state is the first field after the name, which ends with the last ')'.
+    const Fd stat(open(statPath.c_str(), O_RDONLY | O_CLOEXEC));
+    char text[512];
+    const ssize_t n = stat.get() >= 0 ? read(stat.get(), text, sizeof text - 1) : -1;
+    if (n <= 0) break;
+    const std::string_view fields(text, static_cast<std::size_t>(n));
+    const std::size_t close = fields.rfind(')');
+    if (close != std::string_view::npos && close + 2 < fields.size() && fields[close + 2] == 'S')
+      return true;
+    const struct timespec millisecond = {0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+  ADD_FAILURE() << "the program does not come to wait";
+  return false;
+}
+
 void TerminalJob::Type(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(master_.get(), bytes.data(), bytes.size());
@@ -221,9 +243,22 @@ std::string TerminalJob::Errors() {
   return ReadAll(err_.get());
 }
 
-bool SameSettings(const struct termios& a, const struct termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
+  if (a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+      a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0)
+    return ::testing::AssertionSuccess();
+  auto flags = [](const struct termios& t) {
+    char text[128];
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag,
+                  t.c_oflag, t.c_cflag, t.c_lflag);
+    return std::string(text);
+  };
+  ::testing::AssertionResult differ = ::testing::AssertionFailure();
+  differ << flags(a) << " against " << flags(b);
+  for (std::size_t i = 0; i < NCCS; ++i)
+    if (a.c_cc[i] != b.c_cc[i])
+      differ << ", c_cc[" << i << "] " << +a.c_cc[i] << " against " << +b.c_cc[i];
+  return differ;
 }
 
 }  // namespace pwscramble_e2e

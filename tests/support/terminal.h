@@ -7,6 +7,7 @@
 #ifndef PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
 #define PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -37,10 +38,15 @@ class TerminalJob {
   // After the program has ended: everything it wrote to the terminal. This closes the test's
   // descriptor of the slave side, so the settings must be read before.
   const std::string& Screen();
+  // Waits until the program sleeps, in the read of a prompt once the prompt has shown: a signal
+  // caught between the prompt and the read would only act after the next line is typed. False
+  // (with a test failure) when it does not come to sleep.
+  bool WaitUntilAsleep();
   // Types bytes on the terminal's keyboard.
   void Type(std::string_view bytes);
-  // The terminal's settings now.
+  // The terminal's settings now, and before the program started.
   struct termios Settings() const;
+  const struct termios& SettingsAtStart() const { return atStart_; }
 
   // The program's next change of state, a wait status as waitpid gives it with WUNTRACED and
   // WCONTINUED; nullopt (with a test failure) when none comes.
@@ -58,12 +64,14 @@ class TerminalJob {
   pid_t leader_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
+  struct termios atStart_ = {};
   std::string screen_;
   std::size_t seen_ = 0;
 };
 
-// Whether two sets of terminal settings are the same in every flag and control character.
-bool SameSettings(const struct termios& a, const struct termios& b);
+// Whether two sets of terminal settings are the same in every flag and control character; the
+// failure names what differs.
+::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b);
 
 }  // namespace pwscramble_e2e
 
