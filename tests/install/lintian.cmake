@@ -12,12 +12,13 @@ foreach(package IN LISTS DEB_PACKAGES)
   deb_file(${package} deb)
   list(APPEND debs "${deb}")
 endforeach()
-# lintian's status says whether it found errors; the tags themselves are read from its output.
+# lintian ends with status 0 unless it reports an error or fails itself; every other tag is read
+# from its output.
 execute_process(COMMAND "${LINTIAN}" --pedantic -I --tag-display-limit 0 ${debs}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
 string(REGEX MATCHALL "(^|\n)[EWIPX]: [^\n]*" tags "${out}")
-if(tags OR NOT status MATCHES "^[01]$")
+if(tags OR NOT status EQUAL 0)
   message(FATAL_ERROR "lintian --pedantic -I (status ${status}):\n${out}${err}")
 endif()
