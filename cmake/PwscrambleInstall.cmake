@@ -3,7 +3,8 @@
 # library; Development, the headers, the static library, the shared library's link-time name,
 # the CMake package and pwscramble.pc. The library directory is lib/<multiarch> when the prefix
 # is /usr at configure time, as GNUInstallDirs chooses on Debian.
-option(PWSCRAMBLE_INSTALL "Install rules and the Debian package (off when pwscramble is a subproject)"
+option(PWSCRAMBLE_INSTALL
+  "Install rules and the Debian packages (off when pwscramble is a subproject)"
   ${PROJECT_IS_TOP_LEVEL})
 if(NOT PWSCRAMBLE_INSTALL)
   return()

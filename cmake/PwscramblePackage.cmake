@@ -72,7 +72,8 @@ if(PWSCRAMBLE_GZIP)
 endif()
 
 find_program(PWSCRAMBLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS)
+find_program(PWSCRAMBLE_FILE file)
+mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS PWSCRAMBLE_FILE)
 # The programs' dependencies come from dpkg-shlibdeps, which cpack runs.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
@@ -120,6 +121,9 @@ if(PWSCRAMBLE_DEB_MULTIARCH AND NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${PWSCRAM
     "lib/${PWSCRAMBLE_DEB_MULTIARCH}: configure the build with -DCMAKE_INSTALL_PREFIX=/usr")
 elseif(NOT PWSCRAMBLE_DPKG_SHLIBDEPS)
   set(PWSCRAMBLE_DEB_PROBLEM "dpkg-shlibdeps was not found: install dpkg-dev and configure again")
+elseif(NOT PWSCRAMBLE_FILE)
+  set(PWSCRAMBLE_DEB_PROBLEM "file, which cpack runs to find the programs for dpkg-shlibdeps, was "
+    "not found: install it and configure again")
 elseif(NOT PWSCRAMBLE_GZIP)
   set(PWSCRAMBLE_DEB_PROBLEM "gzip was not found: install it and configure again")
 endif()

@@ -100,7 +100,8 @@ foreach(package IN LISTS DEB_PACKAGES)
     endif()
   endforeach()
   if(NOT description MATCHES "\n [^\n]*not encryption")
-    message(FATAL_ERROR "${package}: the long Description does not warn that this is not encryption")
+    message(FATAL_ERROR
+      "${package}: the long Description does not warn that this is not encryption")
   endif()
 
   # Control files: no maintainer scripts, so nothing runs ldconfig but dpkg's trigger.
@@ -110,7 +111,8 @@ foreach(package IN LISTS DEB_PACKAGES)
   file(GLOB control_files RELATIVE "${control_dir}" "${control_dir}/*")
   list(SORT control_files)
   if(package STREQUAL "libpwscramble1")
-    expect_equal("${package}: control files" "${control_files}" "control;md5sums;shlibs;symbols;triggers")
+    expect_equal("${package}: control files" "${control_files}"
+      "control;md5sums;shlibs;symbols;triggers")
   else()
     expect_equal("${package}: control files" "${control_files}" "control;md5sums")
   endif()

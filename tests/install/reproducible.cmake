@@ -15,7 +15,8 @@ unset(ENV{SOURCE_DATE_EPOCH})
 run_step("the last commit" COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse HEAD
   OUTPUT_VARIABLE commit)
 string(STRIP "${commit}" commit)
-run_step("the last commit's time" COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct "${commit}"
+run_step("the last commit's time"
+  COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct "${commit}"
   OUTPUT_VARIABLE commit_time)
 string(STRIP "${commit_time}" commit_time)
 
