@@ -54,10 +54,29 @@ constexpr char kNotBack[] = "internal error: the encoded line does not decode ba
 // reported without being stored whole.
 constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 
+// Seeds for the encoder's salts and mask digits, read from the system's random source a batch
+// at a time: one system call for kSeedBatch lines instead of one a line. Every seed is used once.
+constexpr std::size_t kSeedBatch = 512;
+
+struct Seeds {
+  std::uint64_t batch[kSeedBatch];
+  std::size_t next;  // kSeedBatch: the batch is used up
+};
+
 struct Run {
   BufferedWriter out;
   int status;
+  Seeds seeds;
 };
+
+// The next seed; nullopt when the random source gives no bytes.
+std::optional<std::uint64_t> NextSeed(Seeds& seeds) noexcept {
+  if (seeds.next == kSeedBatch) {
+    if (RandomBytes(seeds.batch, sizeof seeds.batch) != 0) return std::nullopt;
+    seeds.next = 0;
+  }
+  return seeds.batch[seeds.next++];
+}
 
 void Raise(Run& run, int status) noexcept {
   if (status > run.status) run.status = status;
@@ -73,8 +92,9 @@ struct Refusal {
 Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlank, kEncodeSomeRefused};
   if (password.size() > kMaxPasswordLength) return {kTooLong, kEncodeSomeRefused};
-  const std::optional<EncodedText> encoded = Encode(password);
-  if (!encoded) return {kNoRandom, kEncodeTrouble};
+  const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
+  if (!seed) return {kNoRandom, kEncodeTrouble};
+  const std::optional<EncodedText> encoded = EncodeSeeded(password, *seed);
   const std::optional<Password> decoded = Decode(encoded->view());
   if (!decoded || decoded->view() != password) return {kNotBack, kEncodeInternalError};
   Put(run.out, encoded->c_str(), encoded->size());
@@ -136,6 +156,7 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
   Run run;
   OpenWriter(run.out, kStandardOutput);
   run.status = kEncodeAllEncoded;
+  run.seeds.next = kSeedBatch;
 
   bool prompt = false;
   bool help = false;

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Throughput of pwscramble-encode and pwscramble-decode beside coreutils base64 on the same
+# passwords.
+#
+#   bench/throughput.sh BUILD_DIR [LINES]
+#
+# BUILD_DIR is a built tree holding bin/pwscramble-encode and bin/pwscramble-decode; LINES (one
+# million unless given) passwords of 8 to 32 printable bytes, blanks among them, are generated
+# reproducibly. pwscramble-encode reads them, one a line, and base64 reads the same file;
+# pwscramble-decode reads the encoded lines, and base64 -d the same passwords written one base64
+# line each (every line with its LF encoded, so both decoders write the very same bytes). Output
+# goes to /dev/null. Each pair runs 9 times, the two in alternating order; the figures are the
+# medians of the wall and cpu (user + system) times and of the ratios of the pairs. They are
+# figures only: nothing is asserted, and the script fails only when it cannot take them.
+set -euo pipefail
+
+build=${1:?usage: throughput.sh BUILD_DIR [LINES]}
+lines=${2:-1000000}
+encoder=$build/bin/pwscramble-encode
+decoder=$build/bin/pwscramble-decode
+runs=9
+
+for program in "$encoder" "$decoder"; do
+  [[ -x $program ]] || { echo "throughput.sh: $program is missing; build $build first" >&2; exit 2; }
+done
+for needed in base64 awk cmp; do
+  command -v "$needed" >/dev/null || { echo "throughput.sh: $needed is not installed" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+
+# The Park-Miller generator in awk's doubles: every product stays below 2^53, so any awk gives
+# the same passwords. Bytes 32 to 126; the base64 line of each password and its LF beside it.
+awk -v lines="$lines" -v passwords="$work/passwords" -v lines64="$work/base64-lines" '
+  BEGIN {
+    alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    for (i = 0; i < 64; i++) b64[i] = substr(alphabet, i + 1, 1)
+    for (i = 32; i < 127; i++) chr[i] = sprintf("%c", i)
+    state = 20240601
+    for (n = 0; n < lines; n++) {
+      state = (state * 48271) % 2147483647
+      length_ = 8 + state % 25
+      text = ""
+      for (i = 0; i < length_; i++) {
+        state = (state * 48271) % 2147483647
+        code[i] = 32 + state % 95
+        text = text chr[code[i]]
+      }
+      print text > passwords
+      code[length_] = 10
+      total = length_ + 1
+      line = ""
+      for (i = 0; i < total; i += 3) {
+        a = code[i]; b = (i + 1 < total) ? code[i + 1] : 0; c = (i + 2 < total) ? code[i + 2] : 0
+        v = a * 65536 + b * 256 + c
+        line = line b64[int(v / 262144)] b64[int(v / 4096) % 64]
+        line = line ((i + 1 < total) ? b64[int(v / 64) % 64] : "=")
+        line = line ((i + 2 < total) ? b64[v % 64] : "=")
+      }
+      print line > lines64
+    }
+  }'
+"$encoder" "$work/passwords" >"$work/encoded"
+# Both decoders give back exactly the passwords file, so that they do the same work.
+"$decoder" "$work/encoded" | cmp -s - "$work/passwords" ||
+  { echo "throughput.sh: pwscramble-decode does not give the passwords back" >&2; exit 1; }
+base64 -d "$work/base64-lines" | cmp -s - "$work/passwords" ||
+  { echo "throughput.sh: base64 -d does not give the passwords back" >&2; exit 1; }
+
+# "wall cpu" of one run, in seconds.
+measure() {
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# Runs the pair ours/theirs $runs times and prints the medians and the ratios.
+compare() {
+  local label=$1 peer=$2 ours theirs i
+  shift 2
+  ours=("${@:1:$#/2}")
+  theirs=("${@:$#/2+1}")
+  : >"$work/pairs"
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then
+      a=$(measure "${ours[@]}")
+      b=$(measure "${theirs[@]}")
+    else
+      b=$(measure "${theirs[@]}")
+      a=$(measure "${ours[@]}")
+    fi
+    echo "$a $b" >>"$work/pairs"
+  done
+  local ow oc tw tc rw rc
+  ow=$(awk '{ print $1 }' "$work/pairs" | median)
+  oc=$(awk '{ print $2 }' "$work/pairs" | median)
+  tw=$(awk '{ print $3 }' "$work/pairs" | median)
+  tc=$(awk '{ print $4 }' "$work/pairs" | median)
+  rw=$(awk '{ printf "%.3f\n", $1 / $3 }' "$work/pairs" | median)
+  rc=$(awk '{ printf "%.3f\n", $2 / ($4 > 0 ? $4 : 0.001) }' "$work/pairs" | median)
+  printf '  %-18s wall %6.3f s  cpu %6.3f s\n' "$label" "$ow" "$oc"
+  printf '  %-18s wall %6.3f s  cpu %6.3f s\n' "$peer" "$tw" "$tc"
+  printf '  ratio              wall %6.3f    cpu %6.3f   (goal <= 1.5)\n' "$rw" "$rc"
+}
+
+echo "$lines passwords of 8 to 32 bytes, output to /dev/null, median of $runs paired runs:"
+compare pwscramble-encode base64 \
+  "$encoder" "$work/passwords" \
+  base64 "$work/passwords"
+compare pwscramble-decode "base64 -d" \
+  "$decoder" "$work/encoded" \
+  base64 -d "$work/base64-lines"
