@@ -91,10 +91,11 @@ struct Refusal {
 // writes nothing and says why.
 Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlank, kEncodeSomeRefused};
-  if (password.size() > kMaxPasswordLength) return {kTooLong, kEncodeSomeRefused};
   const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
   if (!seed) return {kNoRandom, kEncodeTrouble};
+  // Empty only for a password longer than 254 bytes.
   const std::optional<EncodedText> encoded = EncodeSeeded(password, *seed);
+  if (!encoded) return {kTooLong, kEncodeSomeRefused};
   const std::optional<Password> decoded = Decode(encoded->view());
   if (!decoded || decoded->view() != password) return {kNotBack, kEncodeInternalError};
   Put(run.out, encoded->c_str(), encoded->size());
