@@ -43,7 +43,7 @@ install(TARGETS pwscramble_static pwscramble_shared
     NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-decode)
+set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-encode pwscramble-decode)
 install(TARGETS ${PWSCRAMBLE_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 

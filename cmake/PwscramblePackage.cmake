@@ -41,9 +41,11 @@ set(_pwscramble_deb_warning
   "password.")
 string(JOIN "\n" CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "keyless, reversible scramble of a password into digits"
-  "pwscramble turns a password into one line of decimal digits that differs on"
-  "every run, and proves on the spot that the line decodes back to the password."
-  "pwscramble-decode turns stored lines back into passwords for shell scripts."
+  "pwscramble turns a password into one line of decimal digits that differs from"
+  "run to run, and proves on the spot that the line decodes back to the password."
+  "pwscramble-encode does the same with passwords typed at its prompt or read"
+  "from files, never from its command line; pwscramble-decode turns stored lines"
+  "back into passwords for shell scripts."
   ${_pwscramble_deb_warning})
 string(JOIN "\n" CPACK_DEBIAN_LIBRARY_DESCRIPTION
   "keyless, reversible scramble of a password into digits - library"

@@ -81,18 +81,14 @@ foreach(package IN LISTS DEB_PACKAGES)
   expect_equal("${package}: Architecture, the same for all three" "${value}" "${architecture}")
   # The description as the build gave it, in Debian's form: the summary line, then the long
   # description's lines indented by one blank, an empty line as " ."; lines under 80 columns.
-  string(REPLACE "\n" ";" lines "${CPACK_DEBIAN_${component}_DESCRIPTION}")
-  list(POP_FRONT lines expected)
-  foreach(line IN LISTS lines)
-    if(line STREQUAL "")
-      string(APPEND expected "\n .")
-    else()
-      string(APPEND expected "\n ${line}")
-    endif()
-  endforeach()
+  # (Text operations alone: the description has semicolons, which lists would split at.)
+  set(expected "${CPACK_DEBIAN_${component}_DESCRIPTION}")
+  string(REPLACE "\n\n" "\n.\n" expected "${expected}")
+  string(REPLACE "\n" "\n " expected "${expected}")
   deb_field("${deb}" Description description)
   expect_equal("${package}: Description" "${description}" "${expected}")
-  string(REGEX MATCHALL "[^\n]+" lines "${description}")
+  string(REPLACE ";" "," lines "${description}")
+  string(REGEX MATCHALL "[^\n]+" lines "${lines}")
   foreach(line IN LISTS lines)
     string(LENGTH "${line}" length)
     if(length GREATER 79)
@@ -149,12 +145,13 @@ foreach(package IN LISTS DEB_PACKAGES)
   endforeach()
 endforeach()
 
-# Dependencies. The programs carry the static library, so they need the C library but not
-# libpwscramble1; the shared library needs the C library alone; the development files need the
-# shared library of exactly their own version.
+# Dependencies. The programs carry the static library, so they need the C library, and
+# pwscramble-encode libbsd for its prompt, but not libpwscramble1; the shared library needs the C
+# library alone; the development files need the shared library of exactly their own version.
 deb_file(pwscramble deb)
 deb_field("${deb}" Depends depends)
-if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)" OR depends MATCHES "libpwscramble")
+if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)"
+    OR NOT depends MATCHES "(^|, )libbsd0 \\(>= [0-9.]+\\)(,|$)" OR depends MATCHES "libpwscramble")
   message(FATAL_ERROR "pwscramble: Depends '${depends}'")
 endif()
 deb_file(libpwscramble1 deb)

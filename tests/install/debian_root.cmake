@@ -83,6 +83,20 @@ hex_of("okay.\n" expected_hex)
 expect_equal("bytes decoded by the installed pwscramble-decode" "${password_hex}"
   "${expected_hex}")
 
+# pwscramble-encode reads one password a line from standard input when that is not a terminal.
+file(WRITE "${WORK_DIR}/passwords.txt" "okay.\n")
+run_step("installed pwscramble-encode" COMMAND "${bin}/pwscramble-encode"
+  INPUT_FILE "${WORK_DIR}/passwords.txt" OUTPUT_VARIABLE encoded OUTPUT_HEX encoded_hex)
+if(NOT encoded_hex MATCHES "^(3[0-9])+0a$")
+  message(FATAL_ERROR "installed pwscramble-encode printed '${encoded}', not one line of digits")
+endif()
+file(WRITE "${WORK_DIR}/encoded.txt" "${encoded}")
+run_step("installed pwscramble-decode on the line of pwscramble-encode"
+  COMMAND "${bin}/pwscramble-decode" INPUT_FILE "${WORK_DIR}/encoded.txt"
+  OUTPUT_HEX password_hex)
+expect_equal("bytes decoded from the line of the installed pwscramble-encode" "${password_hex}"
+  "${expected_hex}")
+
 # The development files, where the package put them.
 build_consumers("${WORK_DIR}/consumer" "${root}/usr" "lib/${MULTIARCH}" "lib/${MULTIARCH}/pkgconfig"
   "${bin}/pwscramble-decode" RELOCATED)
