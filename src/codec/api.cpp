@@ -36,12 +36,14 @@ constexpr std::string_view WithoutLineEnd(std::string_view line) noexcept {
 
 }  // namespace
 
+// Only the first size_ bytes are ever written (and the terminator, which is zero); the others
+// keep the zeros they were made with.
 EncodedText::~EncodedText() {
-  explicit_bzero(digits_, sizeof digits_);
+  explicit_bzero(digits_, size_);
 }
 
 Password::~Password() {
-  explicit_bzero(bytes_, sizeof bytes_);
+  explicit_bzero(bytes_, size_);
 }
 
 std::optional<EncodedText> EncodeSeeded(std::string_view password, std::uint64_t seed) noexcept {
@@ -74,7 +76,7 @@ std::optional<Password> Decode(std::string_view line) noexcept {
   copy[text.size()] = '\0';
   SecretText decoded;
   const bool ok = DecodeChecked(copy, decoded.text);
-  explicit_bzero(copy, sizeof copy);
+  explicit_bzero(copy, text.size());
   if (!ok) return std::nullopt;
   std::optional<Password> password(std::in_place);
   password->size_ = Length(decoded.text);
