@@ -37,8 +37,8 @@ function(run_step description)
   file(READ "${stdout_file}" out)
   if(NOT status EQUAL 0)
     list(JOIN step_COMMAND " " shown)
-    message(FATAL_ERROR
-      "${description} failed (status ${status}):\n  ${shown}\n--- stdout\n${out}\n--- stderr\n${err}")
+    message(FATAL_ERROR "${description} failed (status ${status}):\n  ${shown}\n"
+      "--- stdout\n${out}\n--- stderr\n${err}")
   endif()
   if(step_OUTPUT_VARIABLE)
     set(${step_OUTPUT_VARIABLE} "${out}" PARENT_SCOPE)
