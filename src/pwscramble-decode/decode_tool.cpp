@@ -31,7 +31,7 @@ constexpr char kHelp[] =
     "line N always belongs to input line N.\n"
     "\n"
     "      --check    write no password; report each line that is not exactly what\n"
-    "                 pwscramble-encode writes\n"
+    "                 pwscramble-encode writes, or that holds the empty password\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -39,7 +39,7 @@ constexpr char kHelp[] =
     "1 when some line did not, 2 for an unknown option, an unreadable file or a failed\n"
     "write.\n";
 
-constexpr char kVersion[] = "pwscramble-decode " PWSCRAMBLE_VERSION "\n";
+constexpr char kVersion[] = "pwscramble-decode " PWSCRAMBLE_VERSION "\nLicense MIT\n";
 
 // Bytes kept of one line: the longest encoded text and a CR before the LF. A line with more is
 // never an encoded text, so the rest of it is skipped rather than stored.
@@ -71,8 +71,15 @@ void DecodeLine(void* context, const Line& line, const char* name,
 
 void CheckLine(void* context, const Line& line, const char* name,
                std::uint64_t lineNumber) noexcept {
-  if (!line.overflow && IsEncoderForm(std::string_view(line.bytes, line.length))) return;
-  ReportLine(kProgram, name, lineNumber, "not in the encoder's form");
+  const std::string_view text(line.bytes, line.length);
+  if (line.overflow || !IsEncoderForm(text)) {
+    ReportLine(kProgram, name, lineNumber, "not in the encoder's form");
+  } else if (Decode(text)->empty()) {
+    // The encoder's form of the empty password, which decoding rejects as no usable password.
+    ReportLine(kProgram, name, lineNumber, "blank password");
+  } else {
+    return;
+  }
   Raise(*static_cast<Run*>(context), kDecodeSomeLineRejected);
 }
 

@@ -254,6 +254,8 @@ std::vector<CheckCase> CheckCases() {
       {"decodable_but_not_exact", surplus + "\n" + longest + "\n" + a + "\r\r\n",
        NotInForm(1) + NotInForm(2) + NotInForm(3), 1},
       {"huge_line", std::string(100000, '1') + "\n" + a + "\n", NotInForm(1), 1},
+      {"empty_password", a + "\n" + Encode("", 3) + "\n",
+       "pwscramble-decode: stdin:2: blank password\n", 1},
   };
 }
 
@@ -279,7 +281,7 @@ TEST(DecodeOptions, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
 
   const Outcome version = RunDecoder({"-", "--version"}, stdinLine);
-  EXPECT_EQ(version.out, std::string("pwscramble-decode ") + kVersion + "\n");
+  EXPECT_EQ(version.out, std::string("pwscramble-decode ") + kVersion + "\nLicense MIT\n");
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.status, 0);
 }
