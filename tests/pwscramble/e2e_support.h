@@ -16,7 +16,6 @@
 namespace pwscramble_e2e {
 
 inline constexpr const char* kTool = PWSCRAMBLE_E2E_TOOL;
-inline constexpr const char* kStrace = PWSCRAMBLE_E2E_STRACE;
 inline constexpr const char* kAddr2line = PWSCRAMBLE_E2E_ADDR2LINE;
 inline constexpr bool kHasLineInfo = PWSCRAMBLE_E2E_LINE_INFO != 0;
 inline constexpr bool kSanitizers = PWSCRAMBLE_E2E_SANITIZERS != 0;

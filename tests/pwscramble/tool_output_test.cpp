@@ -199,35 +199,15 @@ TEST(StatementWrites, BlankMessageIsOneWrite) {
   EXPECT_EQ(status, 0);
 }
 
-// Sizes of the tool's writes to standard output, as strace saw them; nullopt when strace cannot
-// trace here.
+// Sizes of the tool's writes to a regular file on standard output, as strace saw them; nullopt
+// when strace cannot trace here.
 std::optional<std::vector<std::size_t>> TracedWriteSizes(const Args& args, std::string& out) {
-  if (std::string_view(kStrace).empty() || access(kStrace, X_OK) != 0) return std::nullopt;
-  std::string tracePath = ::testing::TempDir() + "pwscramble-e2e-trace-XXXXXX";
-  const Fd trace(mkostemp(tracePath.data(), O_CLOEXEC));
-  Args straceArgs = {"-f", "-qq", "-e", "trace=write", "-e", "signal=none",
-                     "-s", "0",   "-o", tracePath,     kTool};
-  straceArgs.insert(straceArgs.end(), args.begin(), args.end());
-  const Fd file = MakeScratchFile();
-  const Outcome outcome = RunWithStdout(kStrace, straceArgs, file.get());
-  out = FileContents(file.get());
-  const std::string log = FileContents(trace.get());
-  unlink(tracePath.c_str());
-  if (outcome.status != 0 && log.empty()) return std::nullopt;
+  Outcome outcome;
+  const auto sizes = StandardOutputWrites(kTool, args, "", Sink::kFile, &outcome);
+  if (!sizes) return std::nullopt;
+  out = outcome.out;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
-
-  std::vector<std::size_t> sizes;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    start = end + 1;
-    const std::size_t result = line.rfind("= ");
-    if (line.find("write(1,") == std::string::npos || result == std::string::npos) continue;
-    sizes.push_back(std::strtoul(line.c_str() + result + 2, nullptr, 10));
-  }
   return sizes;
 }
 

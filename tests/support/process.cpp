@@ -230,7 +230,8 @@ Outcome RunWithInput(const std::string& program, const std::vector<std::string>&
 
 std::optional<std::vector<std::size_t>> StandardOutputWrites(const std::string& program,
                                                              const std::vector<std::string>& args,
-                                                             std::string_view input) {
+                                                             std::string_view input, Sink sink,
+                                                             Outcome* outcome) {
   const std::string strace = PWSCRAMBLE_SUPPORT_STRACE;
   if (strace.empty() || access(strace.c_str(), X_OK) != 0) return std::nullopt;
   std::string tracePath = ::testing::TempDir() + "pwscramble-e2e-trace-XXXXXX";
@@ -238,10 +239,11 @@ std::optional<std::vector<std::size_t>> StandardOutputWrites(const std::string& 
   std::vector<std::string> straceArgs = {"-qq", "-e", "trace=write", "-e",      "signal=none",
                                          "-s",  "0",  "-o",          tracePath, program};
   straceArgs.insert(straceArgs.end(), args.begin(), args.end());
-  const Outcome outcome = RunWithInput(strace, straceArgs, input, Sink::kDevNull);
+  const Outcome run = RunWithInput(strace, straceArgs, input, sink);
   const std::string log = FileContents(trace.get());
   unlink(tracePath.c_str());
-  if (outcome.status != 0 && log.empty()) return std::nullopt;
+  if (run.status != 0 && log.empty()) return std::nullopt;
+  if (outcome != nullptr) *outcome = run;
 
   std::vector<std::size_t> sizes;
   std::size_t start = 0;

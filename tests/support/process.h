@@ -99,11 +99,13 @@ Outcome RunWithInput(const std::string& program, const std::vector<std::string>&
                      const char* workingDirectory = nullptr);
 
 // The sizes of the writes to standard output that strace saw program make, with input on
-// standard input and standard output to /dev/null; nullopt when strace is not installed or cannot
-// trace here.
+// standard input and standard output to sink; nullopt when strace is not installed or cannot
+// trace here. What the run printed and its status go to *outcome when it is given.
 std::optional<std::vector<std::size_t>> StandardOutputWrites(const std::string& program,
                                                              const std::vector<std::string>& args,
-                                                             std::string_view input);
+                                                             std::string_view input,
+                                                             Sink sink = Sink::kDevNull,
+                                                             Outcome* outcome = nullptr);
 
 // A folder of scratch files, removed with what it holds when it goes.
 class ScratchFolder {
