@@ -47,7 +47,11 @@ std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, boo
     if (status == LineStatus::kEnd) return seen + "<end>";
     if (status == LineStatus::kReadError)
       return seen + "<error " + std::to_string(reader.error()) + ">";
-    seen += "[" + std::string(line.bytes, line.length) + (line.overflow ? "+" : "") + "]";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+    seen += '[';
+    seen.append(line.bytes, line.length);
+    if (line.overflow) seen += '+';
+    seen += ']';
   }
 }
 

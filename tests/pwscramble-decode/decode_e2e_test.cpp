@@ -180,7 +180,8 @@ class DecodeFiles : public ::testing::Test {
 
 TEST_F(DecodeFiles, ReadsFilesAndStandardInputInOrder) {
   const std::string one = File("one", Encode("first") + "\n" + "123\n");
-  const std::string two = File("two", "\n" + Encode("third"));
+  // Built by append: GCC 12 at -O3 warns falsely (-Wrestrict) on "\n" + a string.
+  const std::string two = File("two", std::string("\n").append(Encode("third")));
   const Outcome outcome = RunDecoder({one, "-", two}, Encode("second") + "\n");
   EXPECT_EQ(outcome.out, "first\n\nsecond\n\nthird\n");
   // Line numbers count within each input.
