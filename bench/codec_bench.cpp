@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's speed beside what a user would take instead: OpenSSL's base64 on the same bytes.
 //
 // Every benchmark runs for passwords of 8, 64 and 254 bytes and reports bytes per second of

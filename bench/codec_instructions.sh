@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Instructions of one codec round trip (encode into a buffer, decode in place) of a 254-byte
 # password, counted by callgrind as the difference between 1001 and 1 round trips, divided by
 # 1000, so that the process's start and end drop out.

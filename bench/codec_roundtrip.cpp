@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's round trip at 254 bytes, repeated as often as the first argument says, for
 // bench/codec_instructions.sh to count the instructions of one round trip with callgrind.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # How long the password stays readable in /proc/PID/cmdline while pwscramble starts: a C reader
 # (bench/exposure_probe.c, compiled here) forks the tool and polls the file from that moment on
 # until the argument shows as 'x's.

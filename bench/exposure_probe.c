@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* How long a password given to pwscramble on its command line can be read by another process:
  * starts the tool RUNS times and, from the moment each one is forked, reads its
  * /proc/PID/cmdline in a tight loop until the argument shows as 'x's or the process is gone.

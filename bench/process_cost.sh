@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # What one run of pwscramble costs, beside the floor of any process and beside coreutils base64.
 #
 #   bench/process_cost.sh BUILD_DIR

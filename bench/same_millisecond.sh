@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Two pwscramble runs started at once: how often they print the same digit line (the salts come
 # from the millisecond counter). Usage: bench/same_millisecond.sh [PWSCRAMBLE] [PAIRS]
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Throughput of pwscramble-encode and pwscramble-decode beside coreutils base64 on the same
 # passwords.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The files that each Debian package of pwscramble carries beside what it installs: in
 # /usr/share/doc/<package>, the machine-readable copyright file and changelog.Debian.gz, dated
 # with the build's date; in /usr/share/lintian/overrides, its lintian overrides when

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening that Debian's dpkg-buildflags gives with hardening=+all, for every target of this
 # project (programs, libraries, tests and benchmarks alike, so that the tests run what ships):
 # fortified C library calls, the stack protector, stack clash protection, control-flow

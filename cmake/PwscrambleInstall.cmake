@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules, under GNUInstallDirs, in three components that make up the three Debian packages
 # (see PwscramblePackage.cmake): Runtime, the programs and their man pages; Library, the shared
 # library; Development, the headers, the static library, the shared library's link-time name,

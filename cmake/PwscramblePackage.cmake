@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages: `cpack -G DEB` in the build directory makes one package of each install
 # component, with /usr as the prefix:
 #   pwscramble         Runtime      the programs and their man pages

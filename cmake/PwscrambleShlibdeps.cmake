@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the substvars file of a Debian package: its shlibs:Depends line, as dpkg-shlibdeps finds
 # it for the given ELF files. Run with cmake -P.
 #

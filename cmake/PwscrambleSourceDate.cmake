@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The build's date, for reproducible builds: SOURCE_DATE_EPOCH from the environment when it is
 # set, else the time of the last commit, else (in an unpacked release without git) the time of
 # this project's top CMakeLists.txt. Everything that carries a date takes it from here: the man

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The licence line at the top of every tracked source, header, CMake file and script: C and C++
 # files, CMake files and templates, shell scripts and other files that start with #!, the
 # Makefile and the linker version script. Fuzz corpora and the templates of other files are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes into the decoders.
 //
 // The in-place decoder, on the bytes up to their first zero byte: it never crashes and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a check that ends the run at the first failed property, blocks
 // of exactly the input's size, so that a sanitizer sees any access behind them, and the small
 // conversions between the codec's texts and views.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once on every file of each directory named on the command line (or on a
 // named file), so that the committed corpus is an ordinary test with any compiler. Fails when a
 // name cannot be read or a directory holds no input, so that a lost corpus never passes quietly.

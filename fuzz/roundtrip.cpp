@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any password of 0 to 255 bytes and any seed through the encoders and back.
 //
 // EncodePasswordInto writes EncodedLength(L) digits and a zero into a block of exactly that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scrambles a password with the C++ interface, prints the line to store, and checks that the
 // line decodes back to the password.
 #include <pwscramble/pwscramble.hpp>

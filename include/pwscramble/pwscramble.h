@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * pwscramble C interface: a keyless, salted, reversible scramble of a password into a line of
  * decimal digits, for C99 and for any language with a C foreign-function interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pwscramble C++ interface: a keyless, salted, reversible scramble of a password into a line of
 // decimal digits (C++20).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public C++ interface over the format-level operations, and the system's random source.
 #include <errno.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C interface over the C++ one. Every entry point checks its arguments before it touches a
 // caller's buffer, so that a failed call leaves the buffer as it was.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values of decimal and hexadecimal digit characters, for every reader of digits in the
 // project: the codec's triples, and the platform layer's reading of the system's own tables.
 #ifndef PWSCRAMBLE_CODEC_DIGITS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's format-level operations, for the pwscramble tool, the tests, the fuzzers and the
 // benchmarks; not installed. The public interfaces in include/pwscramble/ are built on these.
 //

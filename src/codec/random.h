@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder's generator: small, uniform, and fully determined by its seed, so that one seed
 // always gives one encoding. Internal to the codec.
 #ifndef PWSCRAMBLE_CODEC_RANDOM_H

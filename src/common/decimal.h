@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one decimal formatter of the programs.
 #ifndef PWSCRAMBLE_COMMON_DECIMAL_H
 #define PWSCRAMBLE_COMMON_DECIMAL_H

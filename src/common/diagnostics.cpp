@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/diagnostics.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' messages on standard error, each line in one write, each starting with the
 // program's name: "prog: file:line: message", "prog: file: reason", "prog: write error: reason".
 // A failure to write them has nowhere to be reported.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs of the line programs: each file named on the command line in turn, "-" (or no name
 // at all) for standard input, read line by line.
 #ifndef PWSCRAMBLE_COMMON_INPUTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' line reader: a handle's bytes, line by line, read in large chunks.
 #ifndef PWSCRAMBLE_COMMON_LINE_READER_H
 #define PWSCRAMBLE_COMMON_LINE_READER_H

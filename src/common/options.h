@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the line programs: options, which may stand anywhere before "--", and the
 // operands (the files to read). Both programs read it the same way.
 #ifndef PWSCRAMBLE_COMMON_OPTIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/wipe.h"
 
 #include <string.h>

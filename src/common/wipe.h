@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clearing memory that held a password or an encoded text, in a way the compiler keeps.
 #ifndef PWSCRAMBLE_COMMON_WIPE_H
 #define PWSCRAMBLE_COMMON_WIPE_H

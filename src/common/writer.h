@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' buffered writer, and the write of a whole block that it and the diagnostics use.
 #ifndef PWSCRAMBLE_COMMON_WRITER_H
 #define PWSCRAMBLE_COMMON_WRITER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The millisecond counter.
 #include <time.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's descriptions of its error codes.
 #include <string.h>
 

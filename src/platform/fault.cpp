@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processor faults as POSIX signals, handled on an alternate stack (Linux first).
 #include <fcntl.h>
 #include <signal.h>

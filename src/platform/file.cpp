@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files and standard input.
 #include <errno.h>
 #include <fcntl.h>

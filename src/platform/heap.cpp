@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for the programs' heap.
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing to handles and telling their kind.
 #include <errno.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The password prompt on the process's terminal, over libbsd's readpassphrase.
 #include <bsd/readpassphrase.h>
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services the programs need, and nothing more. This is the only layer that calls the
 // operating system; every call goes through PWSCRAMBLE_POSIX_CALL (posix_call.h), so that tests
 // can build the same sources against scripted system calls.

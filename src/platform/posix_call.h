@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every system call of the platform layer is written PWSCRAMBLE_POSIX_CALL(name)(arguments), so
 // that the tests can build the same sources a second time with the calls routed to the function
 // pointers of tests/platform/posix_mock.h, which default to the real calls.

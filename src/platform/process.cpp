@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process start and end.
 #include <signal.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's random source.
 #include <errno.h>
 #include <sys/random.h>

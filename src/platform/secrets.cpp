@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the process's memory away from core files and from other processes.
 #include <sys/prctl.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble-decode/decode_tool.h"
 
 #include <cstddef>

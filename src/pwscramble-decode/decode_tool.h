@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pwscramble-decode program: encoded texts in, one a line, passwords out, one a line.
 #ifndef PWSCRAMBLE_DECODE_TOOL_H
 #define PWSCRAMBLE_DECODE_TOOL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble-encode/encode_tool.h"
 
 #include <cstddef>

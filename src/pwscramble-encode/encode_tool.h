@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pwscramble-encode program: passwords in, from a terminal prompt or one a line from files
 // and standard input, encoded lines out, one a line.
 #ifndef PWSCRAMBLE_ENCODE_TOOL_H

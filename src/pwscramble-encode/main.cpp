@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/platform.h"
 #include "pwscramble-encode/encode_tool.h"
 

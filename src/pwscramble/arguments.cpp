@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble/arguments.h"
 
 namespace pwscramble {

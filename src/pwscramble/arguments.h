@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's argument rule: the arguments are the maximal runs of bytes 33 to 255 in the
 // argument text, which is the command line's arguments joined with single blanks. Bytes 1 to 32
 // separate; nothing quotes or escapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble/encode.h"
 
 #include <cstring>

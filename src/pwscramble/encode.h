@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's allocating encoder over the codec's encoder into a buffer: the one place where the
 // tool encodes.
 #ifndef PWSCRAMBLE_TOOL_ENCODE_H

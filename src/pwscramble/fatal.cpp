@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble/runtime.h"
 
 #include "common/decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pwscramble tool's runtime: the buffered output channel on standard output, the fatal-error
 // path with its report line, the closing step, the processor-fault handler and the heap.
 //

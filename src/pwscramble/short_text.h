@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's operations on the codec's ShortText: assignment with its capacity, constants and
 // byte-exact comparison.
 #ifndef PWSCRAMBLE_TOOL_SHORT_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pwscramble/tool.h"
 
 #include "codec/internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pwscramble tool's main sequence, apart from main() so that tests can run it.
 #ifndef PWSCRAMBLE_TOOL_TOOL_H
 #define PWSCRAMBLE_TOOL_TOOL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C functions must give what the C++ interface and the in-place decoder give: the same text
 // for the same password and seed, and the same verdict and password for every text, the forms
 // the encoder never writes, line ends and damaged texts included.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The C interface as a C program sees it: this file includes nothing of the project but
  * pwscramble.h and is compiled as C99. Every buffer handed to the library is filled by the test
  * first and has canary bytes behind it, so that a write outside what a call may touch is caught;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.21)
 # Fails unless every symbol that LIBRARY defines for dynamic linking is a pwscramble_ function or
 # a C++ symbol of namespace pwscramble, every one under the version PWSCRAMBLE_1.0; the whole

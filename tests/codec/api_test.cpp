@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public C++ interface as a user meets it: results that tell failure from the empty
 // password, line ends, the length limit, inputs left alone, salts from the system, reproducible
 // seeded output, the encoder's form, results that clear themselves, and the decoder's read bound.

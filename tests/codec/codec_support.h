@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small conversions between the codec's texts and std::string for the unit tests.
 #ifndef PWSCRAMBLE_TESTS_CODEC_SUPPORT_H
 #define PWSCRAMBLE_TESTS_CODEC_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads encoding and decoding at once: the library keeps no state between calls, so each
 // thread's round trips come out as they would alone, and a seeded text is the one the main
 // thread computed before the threads started. Under ThreadSanitizer (the tsan preset) this is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared line reader over scripted reads: the lines must not depend on where the reads cut
 // the input.
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared writer over scripted writes: what reaches the handle, in which writes, and what
 // happens after a write fails.
 #include <errno.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix, then builds and runs examples/consumer against it, as
 # consumer_steps.cmake describes.
 #

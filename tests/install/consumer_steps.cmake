@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds examples/consumer against an installed pwscramble and runs it (run with cmake -P, after
 # steps.cmake): through find_package with the shared library and with the static one, and through
 # its Makefile and pkg-config, again shared and static. Each consumer program checks its own

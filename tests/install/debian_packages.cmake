@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages as a distributor would (this source tree, Release, prefix /usr, the
 # outer build's compilers) and checks them: the three packages' names and control fields, their
 # dependencies, their control files (no maintainer scripts; the library's shlibs, symbols and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the three Debian packages with dpkg into a scratch root, runs the programs from there,
 # builds examples/consumer against the installed development files (consumer_steps.cmake), then
 # purges the packages and checks that dpkg took every file away again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the tests of the Debian packages (run with cmake -P, after steps.cmake).
 #
 # Variables: DPKG_DEB, PACKAGES_DIR (where the packages are), VERSION.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The library package's symbols file is the shared library's interface, exactly: dpkg-gensymbols
 # finds no symbol that it lacks and none that the library lacks (every one in the version node
 # PWSCRAMBLE_1.0, as the file has them), and the shlibs file asks for the newest version that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Prints the version that the loaded library reports, then the one that its header states. */
 #include <pwscramble/pwscramble.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lintian --pedantic on the three Debian packages reports nothing: no error, no warning, and no
 # information or pedantic tag that the packages do not override with a reason (an override that
 # no longer matches is reported too).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when groff reports anything about a man page: every warning enabled, output discarded.
 #
 # Variables: GROFF, PAGE.

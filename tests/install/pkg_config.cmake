@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # pwscramble.pc as pkg-config reads it: installed under /usr, its flags name none of the system's
 # own directories; installed under another prefix, they name that prefix's include and library
 # directories. The prefix is chosen at install time in both cases.

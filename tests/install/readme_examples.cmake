@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: MIT
 # The README's C++ and C examples must be the consumer programs that the install test builds:
-# each fenced block that follows a line naming examples/consumer/<file> must equal that file.
+# each fenced block that follows a line naming examples/consumer/<file> must equal that file
+# after its licence line, which a reader who copies the example does not need.
 #
 # Variables: README, CONSUMER_DIR.
 file(READ "${README}" readme)
@@ -19,6 +21,8 @@ foreach(file main.cpp main.c)
   math(EXPR end "${end} + 1")
   string(SUBSTRING "${rest}" 0 ${end} shown)
   file(READ "${CONSUMER_DIR}/${file}" source)
+  string(REGEX REPLACE "^(// SPDX-License-Identifier: MIT|/\\* SPDX-License-Identifier: MIT \\*/)\n"
+    "" source "${source}")
   if(NOT shown STREQUAL source)
     message(FATAL_ERROR "the README's block for examples/consumer/${file} differs from the file")
   endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reproducible packages: two builds of the source tree's last commit, checked out in two
 # directories of different names and built there in a different time zone and locale, with no
 # SOURCE_DATE_EPOCH in the environment, give the same three Debian packages, byte for byte; every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the install and package test scripts (run with cmake -P).
 # The scripts get the policies of the project's CMake: lists keep their empty elements.
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every place that states the version states project(VERSION): the man pages (with the build's
 # date), the programs' --version, the installed pwscramble.pc, the CMake package's version file,
 # the version macros of the installed headers, the shared library's file name and what its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "posix_mock.h"
 
 #include <bsd/readpassphrase.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls of the platform layer as function pointers, which default to the real calls
 // and which a test may point at a script of its own. The platform sources built with
 // PWSCRAMBLE_POSIX_MOCK call these instead of the system (src/platform/posix_call.h).

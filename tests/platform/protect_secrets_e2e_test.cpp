@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProtectSecrets as the programs call it, seen from outside while each program waits: no core
 // file (a core size limit of 0) and not dumpable, so that its /proc/PID files belong to root and
 // another process of the same user cannot open its memory. A program that does not protect

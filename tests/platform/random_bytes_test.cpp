@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RandomBytes over a scripted getrandom: partial fills and interruptions still fill every byte
 // once, in order; a failure is reported with its code.
 #include <errno.h>

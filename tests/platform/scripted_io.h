@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted handle behind the platform's write, kind-of-handle and is-a-terminal services,
 // through the write, fstat and isatty of posix_mock.h, so that the output channel and the shared
 // writer can be driven through short writes, interruptions and failures without a real handle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pwscramble-decode as a user runs it: standard input from a file, files named as arguments,
 // standard output to a file, /dev/null, /dev/full, a pipe nobody reads or a closed handle. Each
 // case checks the exact bytes of standard output and standard error and the exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests of pwscramble-encode share: the programs under test and the check of
 // its output lines against the library.
 #ifndef PWSCRAMBLE_TESTS_ENCODE_E2E_H

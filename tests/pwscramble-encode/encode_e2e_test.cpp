@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pwscramble-encode in batch, as a script runs it: passwords one a line from standard input and
 // from files, standard output to a file, /dev/null, /dev/full, a pipe nobody reads or a closed
 // handle. Each case checks standard error and the exit status exactly, and every output line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pwscramble-encode at a person's terminal: a pseudo-terminal whose slave is the program's
 // controlling terminal, the program a foreground job under a stand-in shell. The tests type on
 // the terminal, read what it shows and its settings, send the signals a person or a shell sends,

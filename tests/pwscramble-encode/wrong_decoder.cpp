@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decoder that gets it wrong, linked into pwscramble-encode in place of the library's own, so
 // that the program's check of every encoded line before it is written can be seen to act. It
 // decodes every text to "wrong", but the text of a one-byte password (12 digits), which it does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Once the tool has copied the password, process listings no longer show it.
 #include <errno.h>
 #include <fcntl.h>

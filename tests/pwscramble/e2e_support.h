@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pwscramble tool prints, and the reports it writes, for its end-to-end tests.
 #ifndef PWSCRAMBLE_TESTS_E2E_SUPPORT_H
 #define PWSCRAMBLE_TESTS_E2E_SUPPORT_H

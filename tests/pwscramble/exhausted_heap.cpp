@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's own entry function in a process whose malloc never has memory, so that the tool
 // meets heap exhaustion on its first request.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts up as the tool does, leaves some output in the channel's buffer and then causes the
 // processor fault named by its argument, so that the fault handler can be watched from outside.
 #include <signal.h>

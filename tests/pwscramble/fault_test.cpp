@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processor faults in a process set up as the tool sets itself up: the buffered output still
 // reaches standard output, then the report line with the fault code.
 #include <signal.h>

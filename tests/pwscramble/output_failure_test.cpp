@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failed output and an exhausted heap: the report line on standard error, the exit status and
 // what standard output received.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's output on a pipe, a regular file and a record socket, byte for byte.
 #include <fcntl.h>
 #include <sys/socket.h>

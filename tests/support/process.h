@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the programs under test as a user's shell would, with the standard handles and limits
 // each case needs, and reading what they print. Both programs' end-to-end suites use these.
 #ifndef PWSCRAMBLE_TESTS_SUPPORT_PROCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run as a shell runs a job on a terminal: a new pseudo-terminal is the controlling
 // terminal of a new session, and the program runs in a process group of its own in the
 // foreground, so that job-control signals stop it. Its parent, the session leader, stands in for

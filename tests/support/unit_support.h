@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small conversions between the ShortText of the codec and the tool and std::string, for unit
 // tests.
 #ifndef PWSCRAMBLE_TESTS_SUPPORT_UNIT_SUPPORT_H
