@@ -14,7 +14,7 @@
 namespace pwscramble {
 namespace {
 
-using pwscramble_unit::TextOf;
+using pwscramble_test::TextOf;
 using scripted::Script;
 
 std::string Bytes(std::size_t count) {

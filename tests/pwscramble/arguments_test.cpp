@@ -10,8 +10,8 @@
 namespace pwscramble {
 namespace {
 
-using pwscramble_unit::StringOf;
-using pwscramble_unit::Visible;
+using pwscramble_test::StringOf;
+using pwscramble_test::Visible;
 
 // A command line as the system hands it over: writable argument texts, one after another.
 class FakeCommandLine {

@@ -12,7 +12,7 @@
 
 #include "codec/internal.h"
 
-namespace pwscramble_unit {
+namespace pwscramble_test {
 
 // A ShortText holding bytes (at most 255 of them); the bytes after its length are zero.
 inline pwscramble::ShortText TextOf(std::string_view bytes) {
@@ -55,6 +55,6 @@ inline std::string Visible(std::string_view bytes) {
   return out;
 }
 
-}  // namespace pwscramble_unit
+}  // namespace pwscramble_test
 
 #endif  // PWSCRAMBLE_TESTS_SUPPORT_UNIT_SUPPORT_H
