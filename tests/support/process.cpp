@@ -140,17 +140,19 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
           setresuid(*setup.user, *setup.user, *setup.user) != 0)
         _exit(126);
     }
-    // The test process may ignore or block signals; the programs must cope with the defaults
-    // as a user has them.
-    for (int signal = 1; signal < NSIG; ++signal)
-      ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecWithDefaultSignals(argv.data());
   }
   return pid;
+}
+
+void ExecWithDefaultSignals(char* const* argv) {
+  for (int signal = 1; signal < NSIG; ++signal)
+    ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(argv[0], argv);
+  _exit(127);
 }
 
 int WaitChild(pid_t pid) {

@@ -68,6 +68,11 @@ struct ChildSetup {
 pid_t StartChild(const std::string& program, const std::vector<std::string>& args,
                  const ChildSetup& setup);
 
+// In a child between fork and exec: the signals as a user's shell leaves them (the default action
+// for each, none blocked), since the test process may ignore or block some; then execv of argv,
+// and exit status 127 when that fails. Async-signal-safe.
+[[noreturn]] void ExecWithDefaultSignals(char* const* argv);
+
 // Waits for the child: its exit status, or 1000 plus the signal number when a signal ended it.
 int WaitChild(pid_t pid);
 

@@ -106,13 +106,7 @@ TerminalJob::TerminalJob(const std::string& program, const std::vector<std::stri
       dup2(stdinFd >= 0 ? stdinFd : terminal, 0);
       dup2(out.write.get(), 1);
       dup2(err.write.get(), 2);
-      for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      ExecWithDefaultSignals(argv.data());
     }
     setpgid(job, job);
     WriteReport(reports.write.get(), job);
