@@ -12,14 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "line_programs.h"
 #include "process.h"
 #include "pwscramble/pwscramble.h"
 
 namespace {
 
+using pwscramble_e2e::AllBytesButLineFeed;
+using pwscramble_e2e::ExpectWriteErrorReported;
 using pwscramble_e2e::Outcome;
 using pwscramble_e2e::ScratchFolder;
 using pwscramble_e2e::Sink;
+using pwscramble_e2e::WriteFailureCase;
+using pwscramble_e2e::WriteFailureCases;
 
 constexpr const char* kDecoder = PWSCRAMBLE_DECODE_E2E_PROGRAM;
 constexpr const char* kVersion = PWSCRAMBLE_DECODE_E2E_VERSION;
@@ -57,15 +62,6 @@ std::string LibraryDecode(std::string_view text) {
   const int n = pwscramble_decode(text.data(), text.size(), out, sizeof out);
   EXPECT_GT(n, 0);
   return std::string(reinterpret_cast<char*>(out), n > 0 ? static_cast<std::size_t>(n) : 0);
-}
-
-// Every byte value but LF, 254 bytes: the longest password there is, and every byte written
-// back unchanged.
-std::string AllBytesButLineFeed() {
-  std::string password;
-  for (int b = 1; b <= 255; ++b)
-    if (b != '\n') password.push_back(static_cast<char>(b));
-  return password;
 }
 
 struct LinesCase {
@@ -298,41 +294,20 @@ TEST(DecodeOptions, UnknownOptionsAreUsageErrors) {
   }
 }
 
-struct WriteFailureCase {
-  const char* name;
-  Sink sink;
-  int error;
-  std::vector<std::string> args;
-};
-
-void PrintTo(const WriteFailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class DecodeWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
 // A failed write is reported once, whether it happens when the buffer fills or at the end.
 TEST_P(DecodeWriteFailure, IsReportedWithStatusTwo) {
-  const WriteFailureCase& c = GetParam();
   for (int lines : {1, 200}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
     std::string input;
     for (int i = 0; i < lines; ++i)
       input += Encode("a password of some length", static_cast<std::uint32_t>(i)) + "\n";
-    const Outcome outcome = RunDecoder(c.args, input, c.sink);
-    EXPECT_EQ(outcome.err,
-              std::string("pwscramble-decode: write error: ") + std::strerror(c.error) + "\n")
-        << lines << " lines";
-    EXPECT_EQ(outcome.status, 2) << lines << " lines";
+    ExpectWriteErrorReported(kDecoder, "pwscramble-decode", GetParam(), input);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, DecodeWriteFailure,
-    ::testing::Values(WriteFailureCase{"dev_full", Sink::kDevFull, ENOSPC, {}},
-                      WriteFailureCase{"closed_stdout", Sink::kClosed, EBADF, {}},
-                      WriteFailureCase{"broken_pipe", Sink::kBrokenPipe, EPIPE, {}},
-                      WriteFailureCase{"help_to_dev_full", Sink::kDevFull, ENOSPC, {"--help"}},
-                      WriteFailureCase{"version_closed", Sink::kClosed, EBADF, {"--version"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "encode_e2e.h"
+#include "line_programs.h"
 #include "process.h"
 #include "pwscramble/pwscramble.hpp"
 
@@ -35,14 +36,6 @@ std::string Refused(std::string_view name, int line, std::string_view reason) {
 
 constexpr std::string_view kBlank = "blank password";
 constexpr std::string_view kTooLong = "password longer than 254 bytes";
-
-// Every byte value but LF, 254 bytes: the longest password there is.
-std::string AllBytesButLineFeed() {
-  std::string password;
-  for (int b = 1; b <= 255; ++b)
-    if (b != '\n') password.push_back(static_cast<char>(b));
-  return password;
-}
 
 struct BatchCase {
   const char* name;
@@ -236,42 +229,21 @@ TEST(EncodeOptions, PromptWithoutATerminal) {
   EXPECT_EQ(FileContents(out.get()), "");
 }
 
-struct WriteFailureCase {
-  const char* name;
-  Sink sink;
-  int error;
-  std::vector<std::string> args;
-};
-
-void PrintTo(const WriteFailureCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class EncodeWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
 // A failed write is reported once, whether it happens when the buffer fills or at the end.
 TEST_P(EncodeWriteFailure, IsReportedWithStatusTwo) {
-  const WriteFailureCase& c = GetParam();
   for (int lines : {1, 200}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
     std::string input;
     for (int i = 0; i < lines; ++i)
       input += "a password of some length\n";
-    const Outcome outcome = RunEncoder(c.args, input, c.sink);
-    EXPECT_EQ(outcome.err,
-              std::string("pwscramble-encode: write error: ") + std::strerror(c.error) + "\n")
-        << lines << " lines";
-    EXPECT_EQ(outcome.status, 2) << lines << " lines";
+    ExpectWriteErrorReported(kEncoder, "pwscramble-encode", GetParam(), input);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, EncodeWriteFailure,
-    ::testing::Values(WriteFailureCase{"dev_full", Sink::kDevFull, ENOSPC, {}},
-                      WriteFailureCase{"closed_stdout", Sink::kClosed, EBADF, {}},
-                      WriteFailureCase{"broken_pipe", Sink::kBrokenPipe, EPIPE, {}},
-                      WriteFailureCase{"help_to_dev_full", Sink::kDevFull, ENOSPC, {"--help"}},
-                      WriteFailureCase{"version_closed", Sink::kClosed, EBADF, {"--version"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sinks, EncodeWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Every line is decoded again before it is written: with a decoder that gets it wrong, no wrong
 // line reaches standard output, and the status tells of an internal error.

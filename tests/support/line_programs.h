@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// What the end-to-end suites of the two line programs, pwscramble-encode and pwscramble-decode,
+// share: test data and the cases of a failed write, which both must report the same way.
+#ifndef PWSCRAMBLE_TESTS_SUPPORT_LINE_PROGRAMS_H
+#define PWSCRAMBLE_TESTS_SUPPORT_LINE_PROGRAMS_H
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.h"
+
+namespace pwscramble_e2e {
+
+// Every byte value but LF, 254 bytes: the longest password there is.
+std::string AllBytesButLineFeed();
+
+// A failed write to standard output, and the system's error that the report names.
+struct WriteFailureCase {
+  const char* name;
+  Sink sink;
+  int error;
+  std::vector<std::string> args;
+};
+
+inline void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Failing standard outputs for the lines, --help and --version.
+std::vector<WriteFailureCase> WriteFailureCases();
+
+// Runs the line program (its name is the diagnostics' prefix) on input as c says and expects
+// exactly one report of the failed write on standard error and the exit status 2.
+void ExpectWriteErrorReported(const std::string& program, std::string_view name,
+                              const WriteFailureCase& c, std::string_view input);
+
+}  // namespace pwscramble_e2e
+
+#endif  // PWSCRAMBLE_TESTS_SUPPORT_LINE_PROGRAMS_H
