@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.21)
+# Fails unless every symbol that LIBRARY takes from elsewhere is one of the few the library may
+# use: memory and string functions, explicit_bzero, getrandom and errno, and what the compiler
+# and the C library's start files add. So the library can neither allocate (malloc, operator
+# new), end the process (exit, abort) nor write to a handle (write, stdio), as its headers say.
+execute_process(COMMAND ${NM} -D --undefined-only --format=posix ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+set(allowed
+  memchr memcmp memcpy memmove memset strlen
+  # Their checked forms, which fortified builds call.
+  __memcpy_chk __memmove_chk __memset_chk
+  explicit_bzero __explicit_bzero_chk getrandom __errno_location
+  # The stack protector's report of a smashed stack, and what every shared object refers to.
+  __stack_chk_fail __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable
+  _ITM_registerTMCloneTable)
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(imports "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ @]+" symbol "${line}")
+  list(APPEND imports ${symbol})
+  if(NOT symbol IN_LIST allowed)
+    message(SEND_ERROR "${LIBRARY} takes ${symbol} from elsewhere")
+  endif()
+endforeach()
+# The listing must be a real one: the library draws its salts from the system.
+if(NOT "getrandom" IN_LIST imports)
+  message(FATAL_ERROR "${LIBRARY} does not take getrandom; the listing was:\n${listing}")
+endif()
