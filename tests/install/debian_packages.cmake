@@ -14,15 +14,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
 fresh_directory("${WORK_DIR}")
 set(STEP_DIR "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
-set(configure_command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
-  -DCMAKE_BUILD_TYPE=Release
-  -DPWSCRAMBLE_BUILD_TESTS=OFF
-  -DPWSCRAMBLE_BUILD_BENCHMARKS=OFF
-  "-DCMAKE_C_COMPILER=${C_COMPILER}"
-  "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
-if(MAKE_PROGRAM)
-  list(APPEND configure_command "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-endif()
+packaging_configure_command("${SOURCE_DIR}" "${build}" configure_command)
 # Configured first for the default prefix, then for /usr, as by someone who installed from a
 # release build before packaging it: every directory under the library directory follows.
 run_step("Configuring the packaging build" COMMAND ${configure_command})

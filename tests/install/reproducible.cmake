@@ -29,16 +29,8 @@ function(build_packages name checkout time_zone locale)
   run_step("${name}: checking out ${commit}"
     COMMAND "${GIT}" -C "${checkout}" checkout --quiet --detach "${commit}")
   set(build "${checkout}/build")
-  set(configure_command "${CMAKE_COMMAND}" -S "${checkout}" -B "${build}" -G "${GENERATOR}"
-    -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_INSTALL_PREFIX=/usr
-    -DPWSCRAMBLE_BUILD_TESTS=OFF
-    -DPWSCRAMBLE_BUILD_BENCHMARKS=OFF
-    "-DCMAKE_C_COMPILER=${C_COMPILER}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
-  if(MAKE_PROGRAM)
-    list(APPEND configure_command "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-  endif()
+  packaging_configure_command("${checkout}" "${build}" configure_command
+    -DCMAKE_INSTALL_PREFIX=/usr)
   # sh sets the umask for the whole build; cmake -E env the time zone and the locale.
   set(in_environment sh -c "umask 022 && exec \"$@\"" sh
     "${CMAKE_COMMAND}" -E env "TZ=${time_zone}" "LC_ALL=${locale}")

@@ -73,3 +73,20 @@ function(fresh_directory dir)
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}")
 endfunction()
+
+# Sets var to the command that configures a release build of source in build for packaging,
+# with the outer build's generator and compilers (GENERATOR, MAKE_PROGRAM, C_COMPILER,
+# CXX_COMPILER) and without tests or benchmarks; further -D options follow as ARGN.
+function(packaging_configure_command source build var)
+  set(command "${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}"
+    -DCMAKE_BUILD_TYPE=Release
+    -DPWSCRAMBLE_BUILD_TESTS=OFF
+    -DPWSCRAMBLE_BUILD_BENCHMARKS=OFF
+    "-DCMAKE_C_COMPILER=${C_COMPILER}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    ${ARGN})
+  if(MAKE_PROGRAM)
+    list(APPEND command "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+  endif()
+  set(${var} "${command}" PARENT_SCOPE)
+endfunction()
