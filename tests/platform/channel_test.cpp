@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "pwscramble/runtime.h"
+#include "tool/runtime.h"
 #include "scripted_io.h"
 #include "unit_support.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pwscramble/runtime.h"
+#include "tool/runtime.h"
 
 #include "common/decimal.h"
 

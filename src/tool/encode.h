@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pwscramble/short_text.h"
+#include "tool/short_text.h"
 
 namespace pwscramble {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pwscramble/arguments.h"
+#include "tool/arguments.h"
 #include "unit_support.h"
 
 namespace pwscramble {

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/platform.h"
-#include "pwscramble/short_text.h"
+#include "tool/short_text.h"
 
 namespace pwscramble {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/platform.h"
-#include "pwscramble/tool.h"
+#include "tool/tool.h"
 
 int main(int argc, char** argv) {
   // Before the password is copied from the command line.

@@ -90,7 +90,7 @@ TEST_P(OutputFailureTest, ReportsTheFailureAndExitsWithItsNumber) {
   if (!kHasLineInfo) return;
   const std::optional<std::string> source = SourceOf(kTool, *address);
   if (!source) GTEST_SKIP() << "addr2line is not available";
-  EXPECT_NE(source->find("src/pwscramble/tool.cpp:"), std::string::npos) << *source;
+  EXPECT_NE(source->find("src/tool/tool.cpp:"), std::string::npos) << *source;
 }
 
 // 38 bytes put the 128-byte boundary in the label, 34 bytes in the verdict; a file-size limit
@@ -145,7 +145,7 @@ TEST(ExhaustedHeap, ReportsTheEncodersRequest) {
   if (!kHasLineInfo) return;
   const std::optional<std::string> source = SourceOf(kExhaustedHeapTool, *address);
   if (!source) GTEST_SKIP() << "addr2line is not available";
-  EXPECT_NE(source->find("src/pwscramble/encode.cpp:"), std::string::npos) << *source;
+  EXPECT_NE(source->find("src/tool/encode.cpp:"), std::string::npos) << *source;
 }
 
 TEST(ExhaustedHeap, BlankMessageNeedsNoMemory) {

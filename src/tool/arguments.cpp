@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pwscramble/arguments.h"
+#include "tool/arguments.h"
 
 namespace pwscramble {
 

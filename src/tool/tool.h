@@ -4,7 +4,7 @@
 #define PWSCRAMBLE_TOOL_TOOL_H
 
 #include "platform/platform.h"
-#include "pwscramble/short_text.h"
+#include "tool/short_text.h"
 
 namespace pwscramble {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pwscramble/runtime.h"
+#include "tool/runtime.h"
 
 namespace {
 

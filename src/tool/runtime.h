@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "pwscramble/short_text.h"
+#include "tool/short_text.h"
 
 namespace pwscramble {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "pwscramble/tool.h"
+#include "tool/tool.h"
 
 #include "codec/internal.h"
 #include "common/wipe.h"
-#include "pwscramble/arguments.h"
-#include "pwscramble/encode.h"
-#include "pwscramble/runtime.h"
+#include "tool/arguments.h"
+#include "tool/encode.h"
+#include "tool/runtime.h"
 
 namespace pwscramble {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "pwscramble/encode.h"
+#include "tool/encode.h"
 
 #include <cstring>
 
 #include "codec/internal.h"
 #include "common/wipe.h"
 #include "platform/platform.h"
-#include "pwscramble/runtime.h"
+#include "tool/runtime.h"
 
 namespace pwscramble {
 

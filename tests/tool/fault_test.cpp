@@ -46,7 +46,7 @@ TEST_P(ProcessorFaultTest, ReportsTheFaultingInstruction) {
   if (!kHasLineInfo) return;
   const std::optional<std::string> source = SourceOf(kFaultProbe, *address);
   if (!source) GTEST_SKIP() << "addr2line is not available";
-  EXPECT_NE(source->find("tests/pwscramble/fault_probe.cpp:"), std::string::npos) << *source;
+  EXPECT_NE(source->find("tests/tool/fault_probe.cpp:"), std::string::npos) << *source;
 }
 
 // Linux reports a null read and a stack overflow as SIGSEGV (11) with SEGV_MAPERR (1), an

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "posix_mock.h"
-#include "pwscramble/tool.h"
+#include "tool/tool.h"
 
 namespace {
 

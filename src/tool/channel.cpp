@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
-#include "pwscramble/runtime.h"
+#include "tool/runtime.h"
 
 namespace pwscramble {
 
