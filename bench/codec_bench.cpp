@@ -44,7 +44,7 @@ void ReportBytes(benchmark::State& state) {
 void BM_Encode(benchmark::State& state) {
   const std::string password = MakePassword(state.range(0));
   for (auto _ : state) {
-    std::optional<pwscramble::EncodedText> text = pwscramble::Encode(password);
+    pwscramble::Result<pwscramble::EncodedText> text = pwscramble::Encode(password);
     benchmark::DoNotOptimize(text);
   }
   ReportBytes(state);
@@ -54,7 +54,7 @@ void BM_EncodeSeeded(benchmark::State& state) {
   const std::string password = MakePassword(state.range(0));
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    std::optional<pwscramble::EncodedText> text = pwscramble::EncodeSeeded(password, seed++);
+    pwscramble::Result<pwscramble::EncodedText> text = pwscramble::EncodeSeeded(password, seed++);
     benchmark::DoNotOptimize(text);
   }
   ReportBytes(state);
@@ -85,7 +85,7 @@ class Texts {
 void BM_Decode(benchmark::State& state) {
   Texts texts(MakePassword(state.range(0)));
   for (auto _ : state) {
-    std::optional<pwscramble::Password> password = pwscramble::Decode(texts.Next());
+    pwscramble::Result<pwscramble::Password> password = pwscramble::Decode(texts.Next());
     benchmark::DoNotOptimize(password);
   }
   ReportBytes(state);
@@ -95,8 +95,8 @@ void BM_Decode(benchmark::State& state) {
 void BM_RoundTrip(benchmark::State& state) {
   const std::string password = MakePassword(state.range(0));
   for (auto _ : state) {
-    const std::optional<pwscramble::EncodedText> text = pwscramble::Encode(password);
-    std::optional<pwscramble::Password> decoded = pwscramble::Decode(text->view());
+    const pwscramble::Result<pwscramble::EncodedText> text = pwscramble::Encode(password);
+    pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(text->view());
     benchmark::DoNotOptimize(decoded);
   }
   ReportBytes(state);

@@ -2,7 +2,7 @@
 # The Debian packages: `cpack -G DEB` in the build directory makes one package of each install
 # component, with /usr as the prefix:
 #   pwscramble         Runtime      the programs and their man pages
-#   libpwscramble1     Library      the shared library, the package named after its SONAME
+#   libpwscramble2     Library      the shared library, the package named after its SONAME
 #   libpwscramble-dev  Development  headers, static library, the .so link, CMake package, .pc
 # The build is configured with -DCMAKE_INSTALL_PREFIX=/usr, so that the library directory is the
 # multiarch one (cpack stops otherwise), and needs dpkg-shlibdeps (dpkg-dev) for the packages'

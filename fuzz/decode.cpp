@@ -86,8 +86,8 @@ void CheckPublic(std::string_view input) {
   HeapBytes line = HeapBytes::CopyOf(input);
   const std::optional<HeapBytes> expected = ExpectedPassword(input);
 
-  const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line.view());
-  FUZZ_REQUIRE(decoded.has_value() == expected.has_value());
+  const pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(line.view());
+  FUZZ_REQUIRE(decoded.ok() == expected.has_value());
   if (decoded) FUZZ_REQUIRE(decoded->view() == expected->view());
   FUZZ_REQUIRE(line.view() == input);
 
@@ -111,7 +111,7 @@ void CheckPublic(std::string_view input) {
   FUZZ_REQUIRE(line.view() == input);
 
   if (pwscramble::IsEncoderForm(line.view())) {
-    FUZZ_REQUIRE(decoded.has_value());
+    FUZZ_REQUIRE(decoded.ok());
     const std::size_t triples = pwscramble_fuzz::WithoutOneLineEnd(input).size() / 3;
     FUZZ_REQUIRE(decoded->size() == triples - 3);
   }

@@ -56,8 +56,8 @@ void CheckDecodesTo(std::string_view text, std::string_view password) {
     HeapBytes line = HeapBytes::Filled(text.size() + ending.size(), '\0');
     std::memcpy(line.data(), text.data(), text.size());
     if (!ending.empty()) std::memcpy(line.data() + text.size(), ending.data(), ending.size());
-    const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line.view());
-    FUZZ_REQUIRE(decoded.has_value());
+    const pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(line.view());
+    FUZZ_REQUIRE(decoded.ok());
     FUZZ_REQUIRE(decoded->view() == password);
 
     HeapBytes out = HeapBytes::Filled(password.size(), '\x5A');
@@ -100,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(ContentOf(decoded) == (encodable ? password : std::string_view()));
 
   // The public encoders.
-  const std::optional<pwscramble::EncodedText> seeded = pwscramble::EncodeSeeded(password, seed);
-  FUZZ_REQUIRE(seeded.has_value() == encodable);
-  const std::optional<pwscramble::EncodedText> unseeded = pwscramble::Encode(password);
-  FUZZ_REQUIRE(unseeded.has_value() == encodable);
+  const pwscramble::Result<pwscramble::EncodedText> seeded = pwscramble::EncodeSeeded(password, seed);
+  FUZZ_REQUIRE(seeded.ok() == encodable);
+  const pwscramble::Result<pwscramble::EncodedText> unseeded = pwscramble::Encode(password);
+  FUZZ_REQUIRE(unseeded.ok() == encodable);
   if (encodable) {
     FUZZ_REQUIRE(seeded->view() == digits);
     FUZZ_REQUIRE(seeded->c_str()[seeded->size()] == '\0');

@@ -9,15 +9,15 @@
 int main() {
   constexpr std::string_view password = "correct-horse";
 
-  const std::optional<pwscramble::EncodedText> line = pwscramble::Encode(password);
+  const pwscramble::Result<pwscramble::EncodedText> line = pwscramble::Encode(password);
   if (!line) {
-    std::fputs("consumer_cxx: no random bytes from the system\n", stderr);
+    std::fprintf(stderr, "consumer_cxx: %s\n", line.message().data());
     return 1;
   }
   std::printf("%s\n", line->c_str());
 
-  const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line->view());
-  if (!decoded || decoded->view() != password) {
+  const pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(line->view());
+  if (!decoded || *decoded != password) {
     std::fputs("consumer_cxx: the line does not decode to the password\n", stderr);
     return 1;
   }

@@ -16,8 +16,8 @@
  *    within the bounds stated for it; on an error it writes nothing at all;
  *  - is thread-safe: calls may run at the same time on any threads, as long as no other thread
  *    writes into a text or buffer while a call reads or writes it;
- *  - reports failures as a negative return value (one of the PWSCRAMBLE_ERROR_ codes) and never
- *    prints, aborts or ends the process.
+ *  - reports a failure as a negative return value, a pwscramble_status, produced where the
+ *    failure is found, and never prints, aborts or ends the process.
  */
 #ifndef PWSCRAMBLE_PWSCRAMBLE_H
 #define PWSCRAMBLE_PWSCRAMBLE_H
@@ -58,12 +58,16 @@ extern "C" {
  * to up to 255 bytes. */
 #define PWSCRAMBLE_DECODED_MAX 255
 
-/* Error returns; every one is negative. */
-#define PWSCRAMBLE_ERROR_NULL (-1)             /* a pointer argument is NULL */
-#define PWSCRAMBLE_ERROR_TOO_LONG (-2)         /* the password has more than 254 bytes */
-#define PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (-3) /* out_size is too small for the result */
-#define PWSCRAMBLE_ERROR_NOT_ENCODED (-4)      /* the text is not an encoded password */
-#define PWSCRAMBLE_ERROR_RANDOM (-5)           /* the system's random source gave no bytes */
+/* The outcome of a call. Every failure is negative; functions that return a count return it as
+ * a non-negative int and a failure as one of these. pwscramble_strerror() gives each a message. */
+typedef enum pwscramble_status {
+  PWSCRAMBLE_OK = 0,
+  PWSCRAMBLE_ERROR_NULL = -1,             /* a pointer argument is NULL */
+  PWSCRAMBLE_ERROR_TOO_LONG = -2,         /* the password has more than 254 bytes */
+  PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL = -3, /* out_size is too small for the result */
+  PWSCRAMBLE_ERROR_NOT_ENCODED = -4,      /* the text is not an encoded password */
+  PWSCRAMBLE_ERROR_RANDOM = -5            /* the system's random source gave no bytes */
+} pwscramble_status;
 
 /*
  * pwscramble_encode() :
@@ -75,11 +79,12 @@ extern "C" {
  *  out : the caller's buffer of out_size bytes.
  *  out_size : at least PWSCRAMBLE_ENCODED_SIZE(length); PWSCRAMBLE_ENCODED_MAX always suffices.
  *  return : the number of digits written (9 to 771), not counting the zero written after them;
- *           or a negative error: PWSCRAMBLE_ERROR_NULL (out is NULL, or password is NULL with
- *           a length above 0), PWSCRAMBLE_ERROR_TOO_LONG (length above 254),
+ *           or a negative pwscramble_status: PWSCRAMBLE_ERROR_NULL (out is NULL, or password is
+ *           NULL with a length above 0), PWSCRAMBLE_ERROR_TOO_LONG (length above 254),
  *           PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_RANDOM.
  *  Reads exactly length bytes of password. Writes exactly the return value + 1 bytes at the start
- *  of out and nothing beyond them.
+ *  of out and nothing beyond them; on a failure it writes nothing. Its own copies of the
+ *  password are cleared before it returns.
  */
 PWSCRAMBLE_API int pwscramble_encode(const void* password, size_t length, char* out,
                                      size_t out_size);
@@ -103,26 +108,50 @@ PWSCRAMBLE_API int pwscramble_encode_seeded(const void* password, size_t length,
  *         text one that does not decode.
  *  length : any value; a text of more than PWSCRAMBLE_TEXT_MAX digits does not decode.
  *  out : the caller's buffer of out_size bytes; PWSCRAMBLE_DECODED_MAX (255) always suffices.
- *  return : the password's length, 0 to 255 (0 for the encoding of the empty password), its
- *           bytes at out[0] to out[return - 1]; no zero byte is appended, and the password may
- *           itself hold zero bytes. Or a negative error: PWSCRAMBLE_ERROR_NULL (text or out is
- *           NULL), PWSCRAMBLE_ERROR_NOT_ENCODED (the text does not decode: no digits, a count
- *           of them that is not a multiple of 3 or above PWSCRAMBLE_TEXT_MAX, a triple that
- *           does not read, fewer than three triples, or a length byte larger than the bytes that
- *           follow it), PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (out_size below the password's length).
+ *  return : the password's length, 0 to 255 (0 for the encoding of the empty password, which is
+ *           a password like any other), its bytes at out[0] to out[return - 1]; no zero byte is
+ *           appended, and the password may itself hold zero bytes. Or a negative
+ *           pwscramble_status: PWSCRAMBLE_ERROR_NULL (text or out is NULL),
+ *           PWSCRAMBLE_ERROR_NOT_ENCODED (the text does not decode: no digits, a count of them
+ *           that is not a multiple of 3 or above PWSCRAMBLE_TEXT_MAX, a triple that does not
+ *           read, fewer than three triples, or a length byte larger than the bytes that follow
+ *           it), PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (out_size below the password's length).
  *  Reads at most min(length, PWSCRAMBLE_TEXT_MAX + 2) bytes of text. Writes only out[0] to
- *  out[return - 1].
+ *  out[return - 1], and nothing on a failure. Its own copies of the text and the password are
+ *  cleared before it returns.
  */
 PWSCRAMBLE_API int pwscramble_decode(const char* text, size_t length, void* out, size_t out_size);
+
+/*
+ * pwscramble_is_encoder_form() :
+ *  Tells whether text is exactly what the encoder writes, with one line end ("\n" or "\r\n")
+ *  accepted as pwscramble_decode() accepts it: digits only, a whole number of triples (3 to
+ *  257), every triple a hundreds digit 1 or 2 for a value of 100 to 255 or a mask digit 3 to 9
+ *  for a value below 100, and the length triple matching the number of body triples. Such a text
+ *  always decodes; a text that decodes need not be in this form.
+ *  text : length bytes, read-only; may be NULL only when length is 0.
+ *  return : 1 when it is in the encoder's form, 0 when it is not (a NULL text included).
+ *  Reads at most min(length, PWSCRAMBLE_ENCODED_MAX + 1) bytes of text; writes nothing of the
+ *  caller's, and clears what it worked out of the text before it returns.
+ */
+PWSCRAMBLE_API int pwscramble_is_encoder_form(const char* text, size_t length);
 
 /*
  * pwscramble_strerror() :
  *  return : a short English description of a return value of the functions above, such as
  *           "not an encoded password"; "success" for 0 and above, "unknown error" for a negative
- *           value that is no PWSCRAMBLE_ERROR_ code. Never NULL; a constant text that the caller
+ *           value that is no pwscramble_status. Never NULL; a constant text that the caller
  *           must not change or release.
  */
-PWSCRAMBLE_API const char* pwscramble_strerror(int code);
+PWSCRAMBLE_API const char* pwscramble_strerror(int status);
+
+/*
+ * pwscramble_wipe() :
+ *  Sets the length bytes at bytes to zero in a way that the compiler does not remove, for
+ *  clearing a password or an encoded text once it has been used. bytes may be NULL only when
+ *  length is 0.
+ */
+PWSCRAMBLE_API void pwscramble_wipe(void* bytes, size_t length);
 
 /*
  * pwscramble_version() :

@@ -1,34 +1,53 @@
 // SPDX-License-Identifier: MIT
-// The C interface over the C++ one. Every entry point checks its arguments before it touches a
-// caller's buffer, so that a failed call leaves the buffer as it was.
-#include <cstring>
-#include <string_view>
+// The C interface, the library's only exported one, over the codec's format-level operations.
+// Every entry point checks its arguments before it touches a caller's buffer, so that a failed
+// call leaves the buffer as it was, and each failure's status is set where it is found.
+#include <errno.h>
+#include <string.h>
+#include <sys/random.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/internal.h"
 #include "pwscramble/pwscramble.h"
-#include "pwscramble/pwscramble.hpp"
 
 namespace {
 
-using pwscramble::EncodedText;
+using pwscramble::kMaxEncodedDigits;
+using pwscramble::SecretText;
 
-// Checks the arguments of both encoders; 0 when they may go ahead.
-int CheckEncodeArguments(const void* password, std::size_t length, const char* out,
-                         std::size_t outSize) noexcept {
+static_assert(PWSCRAMBLE_ENCODED_MAX == pwscramble::EncodedLength(PWSCRAMBLE_PASSWORD_MAX) + 1);
+static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == pwscramble::EncodedLength(0) + 1);
+static_assert(PWSCRAMBLE_TEXT_MAX == kMaxEncodedDigits);
+
+// A seed from the system's random source; false when it gives none.
+bool RandomSeed(std::uint64_t& seed) noexcept {
+  for (;;) {
+    const ssize_t got = getrandom(&seed, sizeof seed, 0);
+    if (got == static_cast<ssize_t>(sizeof seed)) return true;
+    // Fewer bytes than asked come only from an interrupted wait for a not yet ready source.
+    if (got < 0 && errno != EINTR) return false;
+  }
+}
+
+// Checks the arguments of both encoders; PWSCRAMBLE_OK when they may go ahead.
+pwscramble_status CheckEncodeArguments(const void* password, std::size_t length, const char* out,
+                                       std::size_t outSize) noexcept {
   if (out == nullptr || (password == nullptr && length != 0)) return PWSCRAMBLE_ERROR_NULL;
   if (length > PWSCRAMBLE_PASSWORD_MAX) return PWSCRAMBLE_ERROR_TOO_LONG;
   if (outSize < PWSCRAMBLE_ENCODED_SIZE(length)) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  return 0;
+  return PWSCRAMBLE_OK;
 }
 
-std::string_view ViewOf(const void* bytes, std::size_t length) noexcept {
-  return length == 0 ? std::string_view()
-                     : std::string_view(static_cast<const char*>(bytes), length);
-}
-
-int Deliver(const std::optional<EncodedText>& encoded, char* out) noexcept {
-  if (!encoded) return PWSCRAMBLE_ERROR_RANDOM;
-  std::memcpy(out, encoded->c_str(), encoded->size() + 1);
-  return static_cast<int>(encoded->size());
+// Encodes length (0 to 254) bytes of password into out, which has room for them.
+int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, char* out) noexcept {
+  SecretText text;
+  text.text.bytes[0] = static_cast<std::uint8_t>(length);
+  // memcpy must not be given a null pointer, which an empty password may be.
+  if (length != 0) std::memcpy(text.text.bytes + 1, password, length);
+  return static_cast<int>(pwscramble::EncodePasswordInto(text.text, seed, out));
 }
 
 }  // namespace
@@ -36,30 +55,51 @@ int Deliver(const std::optional<EncodedText>& encoded, char* out) noexcept {
 extern "C" {
 
 int pwscramble_encode(const void* password, size_t length, char* out, size_t out_size) {
-  const int error = CheckEncodeArguments(password, length, out, out_size);
-  if (error != 0) return error;
-  return Deliver(pwscramble::Encode(ViewOf(password, length)), out);
+  const pwscramble_status status = CheckEncodeArguments(password, length, out, out_size);
+  if (status != PWSCRAMBLE_OK) return status;
+  std::uint64_t seed;
+  if (!RandomSeed(seed)) return PWSCRAMBLE_ERROR_RANDOM;
+  return EncodeInto(password, length, seed, out);
 }
 
 int pwscramble_encode_seeded(const void* password, size_t length, uint64_t seed, char* out,
                              size_t out_size) {
-  const int error = CheckEncodeArguments(password, length, out, out_size);
-  if (error != 0) return error;
-  return Deliver(pwscramble::EncodeSeeded(ViewOf(password, length), seed), out);
+  const pwscramble_status status = CheckEncodeArguments(password, length, out, out_size);
+  if (status != PWSCRAMBLE_OK) return status;
+  return EncodeInto(password, length, seed, out);
 }
 
 int pwscramble_decode(const char* text, size_t length, void* out, size_t out_size) {
   if (text == nullptr || out == nullptr) return PWSCRAMBLE_ERROR_NULL;
-  const std::optional<pwscramble::Password> password = pwscramble::Decode(ViewOf(text, length));
-  if (!password) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  if (out_size < password->size()) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  std::memcpy(out, password->data(), password->size());
-  return static_cast<int>(password->size());
+  // Longer than a line end after the longest readable text: nothing of it is read.
+  if (length > kMaxEncodedDigits + 2) return PWSCRAMBLE_ERROR_NOT_ENCODED;
+  const std::size_t digits = pwscramble::WithoutLineEnd(text, length);
+  // A zero byte would end the text early, so that a damaged line could pass for a shorter one.
+  if (digits > kMaxEncodedDigits || std::memchr(text, '\0', digits) != nullptr)
+    return PWSCRAMBLE_ERROR_NOT_ENCODED;
+  // The decoder rewrites the text it reads; the caller's stays as it was.
+  char copy[kMaxEncodedDigits + 1];
+  std::memcpy(copy, text, digits);
+  copy[digits] = '\0';
+  SecretText decoded;
+  const bool ok = pwscramble::DecodeChecked(copy, decoded.text);
+  explicit_bzero(copy, digits);
+  if (!ok) return PWSCRAMBLE_ERROR_NOT_ENCODED;
+  const std::size_t size = pwscramble::Length(decoded.text);
+  if (out_size < size) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  std::memcpy(out, decoded.text.bytes + 1, size);
+  return static_cast<int>(size);
 }
 
-const char* pwscramble_strerror(int code) {
-  if (code >= 0) return "success";
-  switch (code) {
+int pwscramble_is_encoder_form(const char* text, size_t length) {
+  if (text == nullptr) return 0;
+  return pwscramble::IsEncoderForm(text, pwscramble::WithoutLineEnd(text, length)) ? 1 : 0;
+}
+
+// The one table of the library's messages, which the programs print too.
+const char* pwscramble_strerror(int status) {
+  if (status >= 0) return "success";
+  switch (status) {
     case PWSCRAMBLE_ERROR_NULL:
       return "null pointer argument";
     case PWSCRAMBLE_ERROR_TOO_LONG:
@@ -73,6 +113,10 @@ const char* pwscramble_strerror(int code) {
     default:
       return "unknown error";
   }
+}
+
+void pwscramble_wipe(void* bytes, size_t length) {
+  if (length != 0) explicit_bzero(bytes, length);
 }
 
 const char* pwscramble_version(void) {

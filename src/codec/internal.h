@@ -31,6 +31,9 @@ struct SecretText {
 // Longest text the decoder reads: 256 body triples and the two salts.
 inline constexpr std::size_t kMaxEncodedDigits = 774;
 
+// Longest password that survives the round trip; a 255-byte one is encoded as its salts alone.
+inline constexpr std::size_t kMaxEncodablePassword = 254;
+
 // Digits that EncodePasswordInto writes for a password of the given length (0 to 255), not
 // counting the terminating zero: 3 * (length + 3), and 6 for 255, which has no body.
 constexpr std::size_t EncodedLength(std::size_t passwordLength) noexcept {
@@ -101,6 +104,18 @@ TripleReading ParseTriple(char* triple) noexcept;
 // 50 becomes the digit 0, and after a failed first or body triple a zero byte stays right behind
 // it. Reads at most 775 bytes of text, writes only within its first 774.
 bool DecodeChecked(char* text, ShortText& result) noexcept;
+
+// The number of bytes of text (length bytes) before one line end, "\n" or "\r\n", at its end.
+constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexcept {
+  if (length == 0 || text[length - 1] != '\n') return length;
+  return length >= 2 && text[length - 2] == '\r' ? length - 2 : length - 1;
+}
+
+// True when the length bytes of text are exactly what the encoder writes: digits only, 3 to 257
+// whole triples, each a hundreds digit 1 or 2 for a value of 100 to 255 or a mask digit 3 to 9
+// for a value below 100, and the length byte (the second triple XORed with the last) matching
+// the number of body triples. Reads at most 771 bytes of text and keeps no value of the body.
+bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 
 // DecodeChecked's result alone: the empty text for every text that does not decode.
 ShortText DecodePassword(char* text) noexcept;

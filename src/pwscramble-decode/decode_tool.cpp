@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "common/diagnostics.h"
@@ -59,12 +58,12 @@ void DecodeLine(void* context, const Line& line, const char* name,
                 std::uint64_t lineNumber) noexcept {
   Run& run = *static_cast<Run*>(context);
   // The empty password is no password a script can use, so its line counts as rejected too.
-  const std::optional<Password> password =
-      line.overflow ? std::nullopt : Decode(std::string_view(line.bytes, line.length));
+  const Result<Password> password =
+      Decode(line.overflow ? std::string_view() : std::string_view(line.bytes, line.length));
   if (password && !password->empty()) {
     Put(run.out, password->data(), password->size());
   } else {
-    ReportLine(kProgram, name, lineNumber, "not an encoded password");
+    ReportLine(kProgram, name, lineNumber, pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED));
     Raise(run, kDecodeSomeLineRejected);
   }
   EndLine(run.out);

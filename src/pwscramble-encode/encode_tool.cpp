@@ -47,8 +47,6 @@ constexpr char kHelp[] =
 constexpr char kVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION "\nLicense MIT\n";
 
 constexpr char kBlank[] = "blank password";
-constexpr char kTooLong[] = "password longer than 254 bytes";
-constexpr char kNoRandom[] = "no random bytes from the system";
 constexpr char kNotBack[] = "internal error: the encoded line does not decode back";
 
 // Bytes kept of one line: the longest password and a CR before the LF. A longer line is
@@ -93,12 +91,12 @@ struct Refusal {
 Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlank, kEncodeSomeRefused};
   const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
-  if (!seed) return {kNoRandom, kEncodeTrouble};
-  // Empty only for a password longer than 254 bytes.
-  const std::optional<EncodedText> encoded = EncodeSeeded(password, *seed);
-  if (!encoded) return {kTooLong, kEncodeSomeRefused};
-  const std::optional<Password> decoded = Decode(encoded->view());
-  if (!decoded || decoded->view() != password) return {kNotBack, kEncodeInternalError};
+  if (!seed) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
+  const Result<EncodedText> encoded = EncodeSeeded(password, *seed);
+  if (!encoded)
+    return {pwscramble_strerror(static_cast<int>(encoded.status())), kEncodeSomeRefused};
+  const Result<Password> decoded = Decode(encoded->view());
+  if (!decoded || *decoded != password) return {kNotBack, kEncodeInternalError};
   Put(run.out, encoded->c_str(), encoded->size());
   EndLine(run.out);
   return {nullptr, kEncodeAllEncoded};
@@ -107,9 +105,9 @@ Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
 void EncodeLine(void* context, const Line& line, const char* name,
                 std::uint64_t lineNumber) noexcept {
   Run& run = *static_cast<Run*>(context);
-  const Refusal refusal = line.overflow
-                              ? Refusal{kTooLong, kEncodeSomeRefused}
-                              : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
+  const Refusal refusal =
+      line.overflow ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
+                    : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
   if (refusal.message == nullptr) return;
   ReportLine(kProgram, name, lineNumber, refusal.message);
   Raise(run, refusal.status);
@@ -131,7 +129,7 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
   const std::string_view password(first, typed.length);
   // Nothing is asked twice that could not be encoded anyway.
   if (password.empty() || password.size() > kMaxPasswordLength) {
-    Report(kProgram, password.empty() ? kBlank : kTooLong);
+    Report(kProgram, password.empty() ? kBlank : pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG));
     Raise(run, kEncodeSomeRefused);
     return;
   }

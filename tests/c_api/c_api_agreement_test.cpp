@@ -30,8 +30,8 @@ TEST(CApiAgreement, EncodeWritesTheCppEncodersText) {
     const std::uint64_t seed = length * 0x9E3779B97F4A7C15ull;
     char viaC[PWSCRAMBLE_ENCODED_MAX];
     const int written = pwscramble_encode_seeded(password.data(), length, seed, viaC, sizeof viaC);
-    const std::optional<pwscramble::EncodedText> viaCpp = pwscramble::EncodeSeeded(password, seed);
-    ASSERT_TRUE(viaCpp.has_value()) << "length " << length;
+    const pwscramble::Result<pwscramble::EncodedText> viaCpp = pwscramble::EncodeSeeded(password, seed);
+    ASSERT_TRUE(viaCpp.ok()) << "length " << length;
     ASSERT_EQ(written, static_cast<int>(viaCpp->size())) << "length " << length;
     EXPECT_EQ(std::string_view(viaC), viaCpp->view()) << "length " << length;
     EXPECT_EQ(viaCpp->c_str()[viaCpp->size()], '\0');
@@ -40,7 +40,7 @@ TEST(CApiAgreement, EncodeWritesTheCppEncodersText) {
   char out[PWSCRAMBLE_ENCODED_MAX];
   EXPECT_EQ(pwscramble_encode_seeded(tooLong.data(), 255, 1, out, sizeof out),
             PWSCRAMBLE_ERROR_TOO_LONG);
-  EXPECT_FALSE(pwscramble::EncodeSeeded(tooLong, 1).has_value());
+  EXPECT_FALSE(pwscramble::EncodeSeeded(tooLong, 1).ok());
 }
 
 // What a line decodes to by the in-place decoder: one line end taken off, and a zero byte
@@ -62,8 +62,8 @@ std::optional<std::string> InPlaceVerdict(std::string_view line) {
 void ExpectSameVerdict(const std::string& line) {
   SCOPED_TRACE(testing::Message() << "line \"" << line << "\" of " << line.size() << " bytes");
   const std::optional<std::string> expected = InPlaceVerdict(line);
-  const std::optional<pwscramble::Password> viaCpp = pwscramble::Decode(line);
-  ASSERT_EQ(viaCpp.has_value(), expected.has_value());
+  const pwscramble::Result<pwscramble::Password> viaCpp = pwscramble::Decode(line);
+  ASSERT_EQ(viaCpp.ok(), expected.has_value());
   if (viaCpp) {
     ASSERT_EQ(viaCpp->view(), *expected);
   }

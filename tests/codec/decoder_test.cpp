@@ -183,8 +183,8 @@ TEST(Decoder, RejectsInTheirOrderAndLeavesTheTextAsDescribed) {
     EXPECT_EQ(Visible(std::string(again.data(), again.size())), Visible(c.after));
     // The public decoder gives the same verdict on the caller's text and changes none of it.
     const std::string input = c.input;
-    const std::optional<Password> password = Decode(input);
-    ASSERT_EQ(password.has_value(), c.accepted);
+    const Result<Password> password = Decode(input);
+    ASSERT_EQ(password.ok(), c.accepted);
     if (password) {
       EXPECT_EQ(password->view(), c.password);
     }

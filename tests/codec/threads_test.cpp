@@ -46,22 +46,22 @@ struct Failures {
 void RunThread(const std::vector<Work>& work, std::latch& start, Failures& failures) {
   start.arrive_and_wait();
   for (const Work& w : work) {
-    const std::optional<EncodedText> seeded = EncodeSeeded(w.password, w.seed);
+    const Result<EncodedText> seeded = EncodeSeeded(w.password, w.seed);
     if (!seeded || seeded->view() != w.expected) {
       ++failures.seededText;
       continue;
     }
-    const std::optional<Password> back = Decode(seeded->view());
+    const Result<Password> back = Decode(seeded->view());
     if (!back || back->view() != w.password) ++failures.seededRoundTrip;
 
-    const std::optional<EncodedText> unseeded = Encode(w.password);
-    const std::optional<Password> again =
-        unseeded ? Decode(unseeded->view()) : std::optional<Password>();
+    const Result<EncodedText> unseeded = Encode(w.password);
+    const Result<Password> again =
+        unseeded ? Decode(unseeded->view()) : Result<Password>();
     if (!again || again->view() != w.password || !IsEncoderForm(unseeded->view()))
       ++failures.unseeded;
 
     const std::string line = w.expected + "\r\n";
-    const std::optional<Password> fromLine = Decode(line);
+    const Result<Password> fromLine = Decode(line);
     if (!fromLine || fromLine->view() != w.password) ++failures.lineEnd;
   }
 }
@@ -71,8 +71,8 @@ TEST(Threads, SixteenThreadsEncodeAndDecodeAtOnce) {
   for (int t = 0; t < kThreads; ++t) {
     for (int r = 0; r < kRounds; ++r) {
       Work w{PasswordFor(t, r), static_cast<std::uint64_t>(t) << 32 | static_cast<unsigned>(r), ""};
-      const std::optional<EncodedText> text = EncodeSeeded(w.password, w.seed);
-      ASSERT_TRUE(text.has_value());
+      const Result<EncodedText> text = EncodeSeeded(w.password, w.seed);
+      ASSERT_TRUE(text.ok());
       w.expected = std::string(text->view());
       work[static_cast<std::size_t>(t)].push_back(std::move(w));
     }

@@ -3,7 +3,7 @@
 # steps.cmake): through find_package with the shared library and with the static one, and through
 # its Makefile and pkg-config, again shared and static. Each consumer program checks its own
 # round trip; its printed line must also decode with the installed pwscramble-decode, and its
-# dynamic section must load libpwscramble.so.1 exactly when it asked for the shared library.
+# dynamic section must load libpwscramble.so.2 exactly when it asked for the shared library.
 #
 # Variables: CONFIG, CONSUMER_DIR, GENERATOR, MAKE_PROGRAM, C_COMPILER, CXX_COMPILER, C_FLAGS,
 # CXX_FLAGS, LINKER_FLAGS, MAKE_COMMAND, PKG_CONFIG, READELF.
@@ -97,14 +97,14 @@ function(run_consumers how variant dir)
       OUTPUT_HEX password_hex)
     expect_equal("${how}: bytes decoded from the line of ${program}" "${password_hex}"
       "${password_line_hex}")
-    # The shared variant loads libpwscramble.so.1; the static one carries the library inside.
+    # The shared variant loads libpwscramble.so.2; the static one carries the library inside.
     run_step("${how}: libraries of ${program}"
       COMMAND "${READELF}" -d "${dir}/${program}" OUTPUT_VARIABLE dynamic)
-    string(FIND "${dynamic}" "[libpwscramble.so.1]" needed)
+    string(FIND "${dynamic}" "[libpwscramble.so.2]" needed)
     if(variant STREQUAL "shared" AND needed EQUAL -1)
-      message(FATAL_ERROR "${how}: ${program} does not load libpwscramble.so.1:\n${dynamic}")
+      message(FATAL_ERROR "${how}: ${program} does not load libpwscramble.so.2:\n${dynamic}")
     elseif(variant STREQUAL "static" AND NOT needed EQUAL -1)
-      message(FATAL_ERROR "${how}: ${program} loads libpwscramble.so.1 though it asked for the "
+      message(FATAL_ERROR "${how}: ${program} loads libpwscramble.so.2 though it asked for the "
         "static library")
     endif()
   endforeach()

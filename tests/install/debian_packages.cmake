@@ -32,10 +32,10 @@ endif()
 # What the build told cpack: the maintainer and each package's description.
 include("${build}/CPackConfig.cmake")
 set(component_of_pwscramble Runtime)
-set(component_of_libpwscramble1 Library)
+set(component_of_libpwscramble2 Library)
 set(component_of_libpwscramble-dev Development)
 set(section_of_pwscramble utils)
-set(section_of_libpwscramble1 libs)
+set(section_of_libpwscramble2 libs)
 set(section_of_libpwscramble-dev libdevel)
 
 set(lib "usr/lib/${MULTIARCH}")
@@ -44,8 +44,8 @@ set(needed_pwscramble usr/share/doc/pwscramble/copyright
 foreach(program IN LISTS PROGRAMS)
   list(APPEND needed_pwscramble usr/bin/${program} usr/share/man/man1/${program}.1.gz)
 endforeach()
-set(needed_libpwscramble1 ${lib}/libpwscramble.so.1 ${lib}/libpwscramble.so.${VERSION}
-  usr/share/doc/libpwscramble1/copyright usr/share/doc/libpwscramble1/changelog.Debian.gz)
+set(needed_libpwscramble2 ${lib}/libpwscramble.so.2 ${lib}/libpwscramble.so.${VERSION}
+  usr/share/doc/libpwscramble2/copyright usr/share/doc/libpwscramble2/changelog.Debian.gz)
 set(needed_libpwscramble-dev usr/include/pwscramble/pwscramble.h
   usr/include/pwscramble/pwscramble.hpp usr/include/pwscramble/version.h
   ${lib}/libpwscramble.a ${lib}/libpwscramble.so ${lib}/pkgconfig/pwscramble.pc
@@ -99,7 +99,7 @@ foreach(package IN LISTS DEB_PACKAGES)
   run_step("${package}: dpkg-deb -e" COMMAND "${DPKG_DEB}" -e "${deb}" "${control_dir}")
   file(GLOB control_files RELATIVE "${control_dir}" "${control_dir}/*")
   list(SORT control_files)
-  if(package STREQUAL "libpwscramble1")
+  if(package STREQUAL "libpwscramble2")
     expect_equal("${package}: control files" "${control_files}"
       "control;md5sums;shlibs;symbols;triggers")
   else()
@@ -139,7 +139,7 @@ foreach(package IN LISTS DEB_PACKAGES)
 endforeach()
 
 # Dependencies. The programs carry the static library, so they need the C library, and
-# pwscramble-encode libbsd for its prompt, but not libpwscramble1; the shared library needs the C
+# pwscramble-encode libbsd for its prompt, but not libpwscramble2; the shared library needs the C
 # library alone; the development files need the shared library of exactly their own version.
 deb_file(pwscramble deb)
 deb_field("${deb}" Depends depends)
@@ -147,22 +147,22 @@ if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)"
     OR NOT depends MATCHES "(^|, )libbsd0 \\(>= [0-9.]+\\)(,|$)" OR depends MATCHES "libpwscramble")
   message(FATAL_ERROR "pwscramble: Depends '${depends}'")
 endif()
-deb_file(libpwscramble1 deb)
+deb_file(libpwscramble2 deb)
 deb_field("${deb}" Depends depends)
 if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")
-  message(FATAL_ERROR "libpwscramble1: Depends '${depends}' is not libc6 with a version alone")
+  message(FATAL_ERROR "libpwscramble2: Depends '${depends}' is not libc6 with a version alone")
 endif()
 deb_file(libpwscramble-dev deb)
 deb_field("${deb}" Depends depends)
-expect_equal("libpwscramble-dev: Depends" "${depends}" "libpwscramble1 (= ${DEB_VERSION})")
+expect_equal("libpwscramble-dev: Depends" "${depends}" "libpwscramble2 (= ${DEB_VERSION})")
 
 # The library's control files: dpkg runs ldconfig once through the trigger; packages built
 # against the library depend on it through shlibs and symbols (install.debian_symbols checks the
 # symbols against the library).
-set(control_dir "${WORK_DIR}/control/libpwscramble1")
+set(control_dir "${WORK_DIR}/control/libpwscramble2")
 file(READ "${control_dir}/triggers" triggers)
-expect_equal("libpwscramble1: triggers" "${triggers}" "activate-noawait ldconfig\n")
+expect_equal("libpwscramble2: triggers" "${triggers}" "activate-noawait ldconfig\n")
 file(READ "${control_dir}/shlibs" shlibs)
-if(NOT shlibs MATCHES "^libpwscramble 1 libpwscramble1 \\(>= [0-9.]+\\)\n$")
-  message(FATAL_ERROR "libpwscramble1: shlibs '${shlibs}'")
+if(NOT shlibs MATCHES "^libpwscramble 2 libpwscramble2 \\(>= [0-9.]+\\)\n$")
+  message(FATAL_ERROR "libpwscramble2: shlibs '${shlibs}'")
 endif()

@@ -5,7 +5,7 @@
 
 # The package version: the release that PwscramblePackage.cmake sets is 1.
 set(DEB_VERSION "${VERSION}-1")
-set(DEB_PACKAGES pwscramble libpwscramble1 libpwscramble-dev)
+set(DEB_PACKAGES pwscramble libpwscramble2 libpwscramble-dev)
 
 # Sets var to the one .deb of package in PACKAGES_DIR, named <package>_<version>_<arch>.deb.
 function(deb_file package var)

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The library package's symbols file is the shared library's interface, exactly: dpkg-gensymbols
 # finds no symbol that it lacks and none that the library lacks (every one in the version node
-# PWSCRAMBLE_1.0, as the file has them), and the shlibs file asks for the newest version that
+# PWSCRAMBLE_2.0, as the file has them), and the shlibs file asks for the newest version that
 # the symbols file names.
 #
 # Variables: PACKAGES_DIR, WORK_DIR, DPKG_DEB, DPKG_GENSYMBOLS, VERSION, MULTIARCH.
@@ -10,14 +10,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
 
 fresh_directory("${WORK_DIR}")
 set(STEP_DIR "${WORK_DIR}")
-set(unpacked "${WORK_DIR}/libpwscramble1")
-deb_file(libpwscramble1 deb)
-run_step("dpkg-deb -R libpwscramble1" COMMAND "${DPKG_DEB}" -R "${deb}" "${unpacked}")
+set(unpacked "${WORK_DIR}/libpwscramble2")
+deb_file(libpwscramble2 deb)
+run_step("dpkg-deb -R libpwscramble2" COMMAND "${DPKG_DEB}" -R "${deb}" "${unpacked}")
 
 # dpkg-gensymbols reads debian/control of the directory it runs in; an empty one will do.
 file(WRITE "${WORK_DIR}/debian/control" "")
 run_step("dpkg-gensymbols -c4 against the packaged library"
-  COMMAND "${DPKG_GENSYMBOLS}" -c4 -plibpwscramble1 "-v${DEB_VERSION}" "-P${unpacked}"
+  COMMAND "${DPKG_GENSYMBOLS}" -c4 -plibpwscramble2 "-v${DEB_VERSION}" "-P${unpacked}"
     "-e${unpacked}/usr/lib/${MULTIARCH}/libpwscramble.so.${VERSION}"
     "-I${unpacked}/DEBIAN/symbols" "-O${WORK_DIR}/generated.symbols"
   WORKING_DIRECTORY "${WORK_DIR}")
@@ -26,13 +26,13 @@ file(STRINGS "${unpacked}/DEBIAN/symbols" entries REGEX "^ ")
 set(newest 0)
 foreach(entry IN LISTS entries)
   # A plain name, a (c++) name or a (c++|regex) pattern, each ending in the version node.
-  if(NOT entry MATCHES "@PWSCRAMBLE_1(\\\\)?\\.0\\$?\"? ([0-9.]+)$")
-    message(FATAL_ERROR "symbols entry outside PWSCRAMBLE_1.0 or without a version: '${entry}'")
+  if(NOT entry MATCHES "@PWSCRAMBLE_2(\\\\)?\\.0\\$?\"? ([0-9.]+)$")
+    message(FATAL_ERROR "symbols entry outside PWSCRAMBLE_2.0 or without a version: '${entry}'")
   endif()
   if(CMAKE_MATCH_2 VERSION_GREATER newest)
     set(newest "${CMAKE_MATCH_2}")
   endif()
 endforeach()
 file(READ "${unpacked}/DEBIAN/shlibs" shlibs)
-expect_equal("shlibs of libpwscramble1" "${shlibs}"
-  "libpwscramble 1 libpwscramble1 (>= ${newest})\n")
+expect_equal("shlibs of libpwscramble2" "${shlibs}"
+  "libpwscramble 2 libpwscramble2 (>= ${newest})\n")

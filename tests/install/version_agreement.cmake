@@ -86,9 +86,9 @@ run_step("Building a program that asks the shared library for its version"
     "-L${prefix}/${LIBDIR}" -lpwscramble)
 run_step("readelf -d library_version" COMMAND "${READELF}" -d "${program}"
   OUTPUT_VARIABLE dynamic)
-string(FIND "${dynamic}" "[libpwscramble.so.1]" needed)
+string(FIND "${dynamic}" "[libpwscramble.so.2]" needed)
 if(needed EQUAL -1)
-  message(FATAL_ERROR "library_version does not load libpwscramble.so.1:\n${dynamic}")
+  message(FATAL_ERROR "library_version does not load libpwscramble.so.2:\n${dynamic}")
 endif()
 run_step("library_version"
   COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${prefix}/${LIBDIR}" "${program}"

@@ -36,8 +36,8 @@ inline void ExpectEncodedLines(std::string_view out,
       continue;
     }
     EXPECT_TRUE(pwscramble::IsEncoderForm(line)) << Escaped(line);
-    const std::optional<pwscramble::Password> decoded = pwscramble::Decode(line);
-    ASSERT_TRUE(decoded.has_value()) << Escaped(line);
+    const pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(line);
+    ASSERT_TRUE(decoded.ok()) << Escaped(line);
     EXPECT_EQ(Escaped(decoded->view()), Escaped(*passwords[i]));
   }
   EXPECT_EQ(Escaped(out.substr(start)), "") << "more lines than inputs";

@@ -36,7 +36,7 @@ ToolLines SplitFirstLine(const std::string& out) {
 }
 
 std::string Decode(std::string_view encoded) {
-  const std::optional<pwscramble::Password> decoded = pwscramble::Decode(encoded);
+  const pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(encoded);
   return decoded ? std::string(decoded->view()) : std::string();
 }
 
