@@ -77,34 +77,17 @@ endif()
 find_program(PWSCRAMBLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(PWSCRAMBLE_FILE file)
 mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS PWSCRAMBLE_FILE)
-# The programs' dependencies come from dpkg-shlibdeps, which cpack runs.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (= ${PWSCRAMBLE_DEB_VERSION})")
 
-# The library package runs ldconfig through dpkg's trigger, not from maintainer scripts; cpack
-# would write such scripts for a library under /usr/lib whenever it runs dpkg-shlibdeps or writes
-# the shlibs file itself. So it does neither for this package: the build runs dpkg-shlibdeps on
-# the library into a substvars file, as debhelper does, and packaging/debian has the shlibs file.
+# The library package's tree as dpkg-shlibdeps looks for it, debhelper's debian/<package>: its
+# control files in DEBIAN/ and the shared library under the library directory. The library
+# package is packed from it (the control files), and the programs find their dependency on it
+# there (below).
 set(_pwscramble_deb_library_dir "${PROJECT_BINARY_DIR}/debian/${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}")
-set(PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS "${_pwscramble_deb_library_dir}/substvars")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-if(PWSCRAMBLE_DPKG_SHLIBDEPS)
-  add_custom_command(OUTPUT "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
-    COMMAND "${CMAKE_COMMAND}" "-DDPKG_SHLIBDEPS=${PWSCRAMBLE_DPKG_SHLIBDEPS}"
-      "-DOUTPUT=${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
-      "-DWORK_DIR=${_pwscramble_deb_library_dir}/shlibdeps"
-      "-DFILES=$<TARGET_FILE:pwscramble_shared>"
-      -P "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
-    DEPENDS pwscramble_shared "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
-    COMMENT "Finding the dependencies of the shared library with dpkg-shlibdeps"
-    VERBATIM)
-  add_custom_target(pwscramble_debian_library_depends ALL
-    DEPENDS "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}")
-endif()
+set(_pwscramble_deb_control "${_pwscramble_deb_library_dir}/DEBIAN")
+set(_pwscramble_deb_library_tree "${_pwscramble_deb_library_dir}/${CMAKE_INSTALL_LIBDIR}")
 # cpack names each control file after its file name.
-set(_pwscramble_deb_control "${_pwscramble_deb_library_dir}/control")
 foreach(control IN ITEMS shlibs symbols triggers)
   configure_file("${PWSCRAMBLE_DEBIAN_DIR}/${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}.${control}"
     "${_pwscramble_deb_control}/${control}" COPYONLY)
@@ -114,6 +97,42 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
   "${_pwscramble_deb_control}/symbols"
   "${_pwscramble_deb_control}/triggers")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The programs' dependencies come from dpkg-shlibdeps, which cpack runs. pwscramble-encode and
+# pwscramble-decode link the shared library: dpkg-shlibdeps finds it in the library package's
+# tree and reads the dependency from that package's symbols file, as for a package built beside
+# its library by debhelper.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${_pwscramble_deb_library_tree}")
+set(_pwscramble_deb_soname "${_pwscramble_deb_library_tree}/libpwscramble.so.${PROJECT_VERSION_MAJOR}")
+add_custom_command(OUTPUT "${_pwscramble_deb_soname}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_SONAME_FILE:pwscramble_shared>"
+    "${_pwscramble_deb_soname}"
+  DEPENDS pwscramble_shared
+  COMMENT "Copying the shared library into the library package's tree for dpkg-shlibdeps"
+  VERBATIM)
+add_custom_target(pwscramble_debian_library_tree ALL DEPENDS "${_pwscramble_deb_soname}")
+
+# The library package runs ldconfig through dpkg's trigger, not from maintainer scripts; cpack
+# would write such scripts for a library under /usr/lib whenever it runs dpkg-shlibdeps or writes
+# the shlibs file itself. So it does neither for this package: the build runs dpkg-shlibdeps on
+# the library into a substvars file, as debhelper does, and packaging/debian has the shlibs file.
+set(PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS "${_pwscramble_deb_library_dir}.substvars")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+if(PWSCRAMBLE_DPKG_SHLIBDEPS)
+  add_custom_command(OUTPUT "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
+    COMMAND "${CMAKE_COMMAND}" "-DDPKG_SHLIBDEPS=${PWSCRAMBLE_DPKG_SHLIBDEPS}"
+      "-DOUTPUT=${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
+      "-DWORK_DIR=${PROJECT_BINARY_DIR}/debian/shlibdeps"
+      "-DFILES=$<TARGET_FILE:pwscramble_shared>"
+      -P "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
+    DEPENDS pwscramble_shared "${CMAKE_CURRENT_LIST_DIR}/PwscrambleShlibdeps.cmake"
+    COMMENT "Finding the dependencies of the shared library with dpkg-shlibdeps"
+    VERBATIM)
+  add_custom_target(pwscramble_debian_library_depends ALL
+    DEPENDS "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}")
+endif()
 
 # GNUInstallDirs chooses the multiarch library directory only when the prefix is /usr at
 # configure time; a package built otherwise would put the library in /usr/lib.

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Every system call of the platform layer is written PWSCRAMBLE_POSIX_CALL(name)(arguments), so
-// that the tests can build the same sources a second time with the calls routed to the function
-// pointers of tests/platform/posix_mock.h, which default to the real calls.
+// that a build may route the calls elsewhere by defining the macro before this header: the tests
+// build the platform sources a second time with a header of their own included first, which
+// points the calls at function pointers that default to the real ones.
 #ifndef PWSCRAMBLE_PLATFORM_POSIX_CALL_H
 #define PWSCRAMBLE_PLATFORM_POSIX_CALL_H
 
-#ifdef PWSCRAMBLE_POSIX_MOCK
-#include "posix_mock.h"
-#define PWSCRAMBLE_POSIX_CALL(name) ::posix_mock::name
-#else
+#ifndef PWSCRAMBLE_POSIX_CALL
 #define PWSCRAMBLE_POSIX_CALL(name) ::name
 #endif
 

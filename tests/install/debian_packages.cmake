@@ -138,13 +138,15 @@ foreach(package IN LISTS DEB_PACKAGES)
   endforeach()
 endforeach()
 
-# Dependencies. The programs carry the static library, so they need the C library, and
-# pwscramble-encode libbsd for its prompt, but not libpwscramble2; the shared library needs the C
-# library alone; the development files need the shared library of exactly their own version.
+# Dependencies. The programs need the C library, pwscramble-encode libbsd for its prompt, and
+# pwscramble-encode and pwscramble-decode the shared library, at the version its symbols file
+# gives; the shared library needs the C library alone; the development files need the shared
+# library of exactly their own version.
 deb_file(pwscramble deb)
 deb_field("${deb}" Depends depends)
 if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)"
-    OR NOT depends MATCHES "(^|, )libbsd0 \\(>= [0-9.]+\\)(,|$)" OR depends MATCHES "libpwscramble")
+    OR NOT depends MATCHES "(^|, )libbsd0 \\(>= [0-9.]+\\)(,|$)"
+    OR NOT depends MATCHES "(^|, )libpwscramble2 \\(>= [0-9.]+\\)(,|$)")
   message(FATAL_ERROR "pwscramble: Depends '${depends}'")
 endif()
 deb_file(libpwscramble2 deb)

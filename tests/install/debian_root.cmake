@@ -63,9 +63,11 @@ foreach(package IN LISTS DEB_PACKAGES)
   endif()
 endforeach()
 
-# The installed programs. A blank before the password is a separator, so the password is
-# "okay.".
+# The installed programs; pwscramble-encode and pwscramble-decode load the packaged shared
+# library, which the loader finds in the scratch root only when told. A blank before the
+# password is a separator, so the password is "okay.".
 set(bin "${root}/usr/bin")
+set(ENV{LD_LIBRARY_PATH} "${root}/usr/lib/${MULTIARCH}")
 run_step("installed pwscramble" COMMAND "${bin}/pwscramble" " okay."
   OUTPUT_VARIABLE output OUTPUT_HEX output_hex)
 hex_of("testing:  okay.\r\n" verdict_hex)

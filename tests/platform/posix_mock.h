@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The system calls of the platform layer as function pointers, which default to the real calls
-// and which a test may point at a script of its own. The platform sources built with
-// PWSCRAMBLE_POSIX_MOCK call these instead of the system (src/platform/posix_call.h).
+// and which a test may point at a script of its own. The tests' build of the platform sources
+// includes this header before anything else (the compiler's -include), so the seam of
+// src/platform/posix_call.h calls these instead of the system.
 #ifndef PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H
 #define PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H
+
+#define PWSCRAMBLE_POSIX_CALL(name) ::posix_mock::name
 
 #include <signal.h>
 #include <stddef.h>
