@@ -75,6 +75,18 @@ pwscramble_strip_more(Development "${CMAKE_INSTALL_LIBDIR}"
   "--strip-debug;${_pwscramble_unneeded};--enable-deterministic-archives"
   $<TARGET_FILE_NAME:pwscramble_static>)
 
+# The Python package (python/CMakeLists.txt): the module, not executable, as Debian installs shared
+# objects, and its type stubs.
+if(TARGET pwscramble_python)
+  install(TARGETS pwscramble_python
+    LIBRARY DESTINATION "${PWSCRAMBLE_PYTHON_SITE_DIR}/pwscramble" COMPONENT Python
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  install(FILES ${PWSCRAMBLE_PYTHON_FILES}
+    DESTINATION "${PWSCRAMBLE_PYTHON_SITE_DIR}/pwscramble" COMPONENT Python)
+  pwscramble_strip_more(Python "${PWSCRAMBLE_PYTHON_SITE_DIR}/pwscramble"
+    "${_pwscramble_unneeded}" $<TARGET_FILE_NAME:pwscramble_python>)
+endif()
+
 install(FILES
   ${PROJECT_SOURCE_DIR}/include/pwscramble/pwscramble.h
   ${PROJECT_SOURCE_DIR}/include/pwscramble/pwscramble.hpp

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The licence line at the top of every tracked source, header, CMake file and script: C and C++
 # files, CMake files and templates, shell scripts and other files that start with #!, the
-# Makefile and the linker version script. Fuzz corpora and the templates of other files are
-# left out. The line comes first, after a #! line where there is one, in the file's comment
+# Makefile, the linker version script and Python files. Fuzz corpora and the templates of other
+# files are left out. The line comes first, after a #! line where there is one, in the file's comment
 # syntax: "/* ... */" where the file starts with a C comment, "// ..." in other C and C++ files,
 # "# ..." elsewhere.
 #
@@ -28,6 +28,10 @@ foreach(name IN LISTS tracked)
     continue()
   endif()
   file(READ "${path}" head LIMIT 4096)
+  # An empty file (a marker such as py.typed) holds nothing to license.
+  if(head STREQUAL "")
+    continue()
+  endif()
   string(REGEX MATCH "^[^\n]*" first "${head}")
   if(name MATCHES "\\.(c|cpp|h|hpp|h\\.in|map)$")
     if(first MATCHES "^/\\*")
@@ -36,7 +40,7 @@ foreach(name IN LISTS tracked)
       set(line "// ${spdx}")
     endif()
   elseif(name MATCHES "(^|/)(CMakeLists\\.txt|Makefile)$"
-      OR name MATCHES "\\.(cmake|cmake\\.in|sh)$" OR first MATCHES "^#!")
+      OR name MATCHES "\\.(cmake|cmake\\.in|sh|py|pyi)$" OR first MATCHES "^#!")
     set(line "# ${spdx}")
   else()
     continue()

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Types of the pwscramble module, which is a C extension.
+from typing import Final
+
+# A str is taken as its UTF-8 bytes; any other argument is a contiguous bytes-like object.
+_Text = str | bytes | bytearray | memoryview
+
+__version__: Final[str]
+
+PASSWORD_MAX: Final[int]
+ENCODED_LENGTH_MAX: Final[int]
+TEXT_MAX: Final[int]
+DECODED_MAX: Final[int]
+
+OK: Final[int]
+ERROR_NULL: Final[int]
+ERROR_TOO_LONG: Final[int]
+ERROR_BUFFER_TOO_SMALL: Final[int]
+ERROR_NOT_ENCODED: Final[int]
+ERROR_RANDOM: Final[int]
+
+class Error(ValueError):
+    status: int
+
+def encode(password: _Text, *, seed: int | None = None) -> str: ...
+def decode(line: _Text) -> bytes: ...
+def decode_str(line: _Text, encoding: str = "utf-8") -> str: ...
+def is_encoder_form(line: _Text) -> bool: ...

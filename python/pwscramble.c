@@ -1,0 +1,257 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The pwscramble Python module, a thin layer over the library's C interface: it turns Python
+ * arguments into bytes, calls the C function with a buffer on the stack, turns the result into a
+ * Python object and clears the buffer. The exception type is the module's only object, kept in
+ * the module's state, so that each interpreter that imports the module has its own.
+ */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <stdint.h>
+
+#include "pwscramble/pwscramble.h"
+
+typedef struct {
+  PyObject* error;
+} module_state;
+
+static module_state* state_of(PyObject* module) {
+  return (module_state*)PyModule_GetState(module);
+}
+
+/* Raises pwscramble.Error with the library's message of status and the status as its attribute. */
+static PyObject* raise_status(PyObject* module, int status) {
+  PyObject* error = state_of(module)->error;
+  PyObject* exception = PyObject_CallFunction(error, "s", pwscramble_strerror(status));
+  if (exception == NULL) return NULL;
+  PyObject* value = PyLong_FromLong(status);
+  if (value != NULL && PyObject_SetAttrString(exception, "status", value) == 0) {
+    PyErr_SetObject(error, exception);
+  }
+  Py_XDECREF(value);
+  Py_DECREF(exception);
+  return NULL;
+}
+
+/* The bytes of an argument: a str as UTF-8, or any contiguous bytes-like object. */
+typedef struct {
+  Py_buffer view;
+  int has_view;
+  const char* bytes;
+  size_t length;
+} input;
+
+static int input_get(PyObject* argument, const char* function, const char* name, input* in) {
+  in->has_view = 0;
+  if (PyUnicode_Check(argument)) {
+    Py_ssize_t length = 0;
+    in->bytes = PyUnicode_AsUTF8AndSize(argument, &length);
+    if (in->bytes == NULL) return -1;
+    in->length = (size_t)length;
+    return 0;
+  }
+  if (!PyObject_CheckBuffer(argument)) {
+    PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be str or a bytes-like object, not %s",
+                 function, name, Py_TYPE(argument)->tp_name);
+    return -1;
+  }
+  if (PyObject_GetBuffer(argument, &in->view, PyBUF_SIMPLE) != 0) return -1;
+  in->has_view = 1;
+  /* An empty buffer may have no address; the library takes a NULL text for a missing one. */
+  in->bytes = in->view.len > 0 ? (const char*)in->view.buf : "";
+  in->length = (size_t)in->view.len;
+  return 0;
+}
+
+static void input_release(input* in) {
+  if (in->has_view) PyBuffer_Release(&in->view);
+}
+
+PyDoc_STRVAR(encode_doc,
+             "encode($module, /, password, *, seed=None)\n"
+             "--\n\n"
+             "Encode password (bytes-like, or str, which is encoded as UTF-8; 0 to 254 bytes)\n"
+             "into a str of 3 * (length + 3) decimal digits, salted from the system's random\n"
+             "source, so that two calls do not give the same text but by chance.\n\n"
+             "seed (an int from 0 to 2**64 - 1) draws the salts from the seed instead and gives\n"
+             "the same text for the same password and seed. It is for tests: a known seed makes\n"
+             "the text predictable.\n\n"
+             "Raises Error (status ERROR_TOO_LONG) for a password of more than 254 bytes,\n"
+             "TypeError for an argument of another type.");
+
+static PyObject* encode(PyObject* module, PyObject* args, PyObject* kwargs) {
+  static char* keywords[] = {"password", "seed", NULL};
+  PyObject* password = NULL;
+  PyObject* seed = Py_None;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$O:encode", keywords, &password, &seed)) {
+    return NULL;
+  }
+  uint64_t seed_value = 0;
+  if (seed != Py_None) {
+    if (!PyLong_Check(seed)) {
+      PyErr_Format(PyExc_TypeError, "encode() argument 'seed' must be int or None, not %s",
+                   Py_TYPE(seed)->tp_name);
+      return NULL;
+    }
+    unsigned long long value = PyLong_AsUnsignedLongLong(seed);
+    if (value == (unsigned long long)-1 && PyErr_Occurred()) return NULL;
+    seed_value = (uint64_t)value;
+  }
+  input in;
+  if (input_get(password, "encode", "password", &in) != 0) return NULL;
+  char out[PWSCRAMBLE_ENCODED_MAX];
+  int written = seed == Py_None
+                    ? pwscramble_encode(in.bytes, in.length, out, sizeof out)
+                    : pwscramble_encode_seeded(in.bytes, in.length, seed_value, out, sizeof out);
+  input_release(&in);
+  if (written < 0) return raise_status(module, written);
+  PyObject* text = PyUnicode_DecodeASCII(out, written, NULL);
+  pwscramble_wipe(out, (size_t)written);
+  return text;
+}
+
+/* Decodes line into out (PWSCRAMBLE_DECODED_MAX bytes): the password's length, or -1 with the
+ * exception set. */
+static int decode_into(PyObject* module, PyObject* line, const char* function, char* out) {
+  input in;
+  if (input_get(line, function, "line", &in) != 0) return -1;
+  int length = pwscramble_decode(in.bytes, in.length, out, PWSCRAMBLE_DECODED_MAX);
+  input_release(&in);
+  if (length < 0) {
+    raise_status(module, length);
+    return -1;
+  }
+  return length;
+}
+
+PyDoc_STRVAR(decode_doc,
+             "decode($module, line, /)\n"
+             "--\n\n"
+             "Decode an encoded line (str or bytes-like) into the password's bytes. One line\n"
+             "end after the digits, \"\\n\" or \"\\r\\n\", is accepted, so a line read from a\n"
+             "file decodes as it is. Raises Error (status ERROR_NOT_ENCODED) for a text that is\n"
+             "not an encoded password, TypeError for an argument of another type.");
+
+static PyObject* decode(PyObject* module, PyObject* line) {
+  char out[PWSCRAMBLE_DECODED_MAX];
+  int length = decode_into(module, line, "decode", out);
+  if (length < 0) return NULL;
+  PyObject* password = PyBytes_FromStringAndSize(out, length);
+  pwscramble_wipe(out, (size_t)length);
+  return password;
+}
+
+PyDoc_STRVAR(decode_str_doc,
+             "decode_str($module, /, line, encoding='utf-8')\n"
+             "--\n\n"
+             "decode(line), with the password's bytes decoded as a str in encoding (strict).\n"
+             "Raises UnicodeDecodeError for bytes that are not text in that encoding.");
+
+static PyObject* decode_str(PyObject* module, PyObject* args, PyObject* kwargs) {
+  static char* keywords[] = {"line", "encoding", NULL};
+  PyObject* line = NULL;
+  const char* encoding = "utf-8";
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|s:decode_str", keywords, &line, &encoding)) {
+    return NULL;
+  }
+  char out[PWSCRAMBLE_DECODED_MAX];
+  int length = decode_into(module, line, "decode_str", out);
+  if (length < 0) return NULL;
+  PyObject* password = PyUnicode_Decode(out, length, encoding, "strict");
+  pwscramble_wipe(out, (size_t)length);
+  return password;
+}
+
+PyDoc_STRVAR(is_encoder_form_doc,
+             "is_encoder_form($module, line, /)\n"
+             "--\n\n"
+             "True when line (str or bytes-like) is exactly what the encoder writes, with one\n"
+             "line end accepted as decode() accepts it. Such a line always decodes; a line that\n"
+             "decodes need not be in this form. Raises TypeError for an argument of another\n"
+             "type.");
+
+static PyObject* is_encoder_form(PyObject* module, PyObject* line) {
+  (void)module;
+  input in;
+  if (input_get(line, "is_encoder_form", "line", &in) != 0) return NULL;
+  int form = pwscramble_is_encoder_form(in.bytes, in.length);
+  input_release(&in);
+  return PyBool_FromLong(form);
+}
+
+static PyMethodDef methods[] = {
+    {"encode", (PyCFunction)(void (*)(void))encode, METH_VARARGS | METH_KEYWORDS, encode_doc},
+    {"decode", decode, METH_O, decode_doc},
+    {"decode_str", (PyCFunction)(void (*)(void))decode_str, METH_VARARGS | METH_KEYWORDS,
+     decode_str_doc},
+    {"is_encoder_form", is_encoder_form, METH_O, is_encoder_form_doc},
+    {NULL, NULL, 0, NULL}};
+
+PyDoc_STRVAR(error_doc,
+             "A call of the library failed: str(error) is the library's message, error.status\n"
+             "its status, one of the module's ERROR_ constants.");
+
+static int module_exec(PyObject* module) {
+  module_state* state = state_of(module);
+  state->error = PyErr_NewExceptionWithDoc("pwscramble.Error", error_doc, PyExc_ValueError, NULL);
+  if (state->error == NULL || PyModule_AddObjectRef(module, "Error", state->error) != 0) return -1;
+  if (PyModule_AddStringConstant(module, "__version__", pwscramble_version()) != 0) return -1;
+  static const struct {
+    const char* name;
+    long value;
+  } constants[] = {
+      {"PASSWORD_MAX", PWSCRAMBLE_PASSWORD_MAX},
+      {"ENCODED_LENGTH_MAX", PWSCRAMBLE_ENCODED_MAX - 1},
+      {"TEXT_MAX", PWSCRAMBLE_TEXT_MAX},
+      {"DECODED_MAX", PWSCRAMBLE_DECODED_MAX},
+      {"OK", PWSCRAMBLE_OK},
+      {"ERROR_NULL", PWSCRAMBLE_ERROR_NULL},
+      {"ERROR_TOO_LONG", PWSCRAMBLE_ERROR_TOO_LONG},
+      {"ERROR_BUFFER_TOO_SMALL", PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL},
+      {"ERROR_NOT_ENCODED", PWSCRAMBLE_ERROR_NOT_ENCODED},
+      {"ERROR_RANDOM", PWSCRAMBLE_ERROR_RANDOM},
+  };
+  for (size_t i = 0; i < sizeof constants / sizeof constants[0]; ++i) {
+    if (PyModule_AddIntConstant(module, constants[i].name, constants[i].value) != 0) return -1;
+  }
+  return 0;
+}
+
+static int module_traverse(PyObject* module, visitproc visit, void* arg) {
+  Py_VISIT(state_of(module)->error);
+  return 0;
+}
+
+static int module_clear(PyObject* module) {
+  Py_CLEAR(state_of(module)->error);
+  return 0;
+}
+
+static void module_free(void* module) {
+  module_clear((PyObject*)module);
+}
+
+/* A slot holds its function as a void*, which ISO C converts to only through an integer. */
+static PyModuleDef_Slot slots[] = {{Py_mod_exec, (void*)(uintptr_t)module_exec}, {0, NULL}};
+
+PyDoc_STRVAR(module_doc,
+             "Keyless, salted, reversible scramble of a password into one line of decimal\n"
+             "digits, over the pwscramble library's C interface.\n\n"
+             "This is obfuscation, not encryption: anyone with a decoder restores the password,\n"
+             "so an encoded line deserves the same care as the password itself.\n\n"
+             "The module clears its own copies of passwords and lines, but Python cannot clear\n"
+             "a str or bytes object: a password given to encode() or returned by decode() stays\n"
+             "in the process's memory until the garbage collector frees the object, and even\n"
+             "then its bytes may remain until the memory is used again.\n\n"
+             "Every function may be called from several threads at once; the module keeps no\n"
+             "state between calls.");
+
+/* Name, documentation, state size, methods, slots, traverse, clear and free. */
+static struct PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "pwscramble", module_doc,
+                                        sizeof(module_state),  methods,      slots,
+                                        module_traverse,       module_clear, module_free};
+
+PyMODINIT_FUNC PyInit_pwscramble(void) {
+  return PyModuleDef_Init(&module_def);
+}

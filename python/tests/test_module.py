@@ -1,0 +1,237 @@
+# SPDX-License-Identifier: MIT
+# The module's interface: round trips, line ends, errors with the library's status and message,
+# argument types, seeds, and the encoder's form.
+import inspect
+import threading
+
+import pytest
+
+import pwscramble
+
+PASSWORDS = [
+    pytest.param(b"", id="empty"),
+    pytest.param(b"x", id="one byte"),
+    pytest.param(bytes(range(254)), id="254 bytes"),
+    pytest.param(bytes(range(127)), id="bytes 0 to 126"),
+    pytest.param(bytes(range(127, 256)), id="bytes 127 to 255"),
+    pytest.param(b"\0\0", id="zero bytes"),
+    pytest.param(b" pass word \r\n", id="blanks and line ends"),
+]
+
+
+@pytest.mark.parametrize("password", PASSWORDS)
+@pytest.mark.parametrize("seed", [None, 0, 2**64 - 1])
+def test_round_trip(password, seed):
+    text = pwscramble.encode(password, seed=seed)
+    assert isinstance(text, str)
+    assert len(text) == 3 * (len(password) + 3)
+    assert text.isdigit() and text.isascii()
+    assert pwscramble.is_encoder_form(text)
+    assert pwscramble.decode(text) == password
+    assert pwscramble.decode(text.encode("ascii")) == password
+
+
+def test_bytes_like_and_str_passwords():
+    word = "pässwörd ✓"
+    text = pwscramble.encode(word)
+    assert pwscramble.decode(text) == word.encode("utf-8")
+    assert pwscramble.decode_str(text) == word
+    assert pwscramble.decode_str(pwscramble.encode(word.encode("latin-1", "replace")),
+                                 encoding="latin-1") == "pässwörd ?"
+    for argument in (bytearray(b"secret"), memoryview(b"xsecretx")[1:-1]):
+        line = pwscramble.encode(argument)
+        assert pwscramble.decode(bytearray(line, "ascii")) == b"secret"
+        assert pwscramble.decode(memoryview(line.encode())) == b"secret"
+
+
+def test_limits():
+    assert pwscramble.PASSWORD_MAX == 254
+    longest = pwscramble.encode(b"\xff" * pwscramble.PASSWORD_MAX)
+    assert len(longest) == pwscramble.ENCODED_LENGTH_MAX
+    # A line the encoder never writes decodes to DECODED_MAX bytes: the lead salt, the length
+    # 255 (with a tail salt of 0), the body's 255 bytes and the tail salt.
+    most = "000" + "255" + "001" * 255 + "000"
+    assert len(most) == pwscramble.TEXT_MAX
+    assert len(pwscramble.decode(most)) == pwscramble.DECODED_MAX
+    assert pwscramble.decode_str("000" + "000" + "000") == ""
+
+
+LINE_ENDS = [
+    ("", True),
+    ("\n", True),
+    ("\r\n", True),
+    ("\r", False),
+    ("\n\n", False),
+    ("\r\n\n", False),
+    ("\n\r\n", False),
+    (" ", False),
+    ("\0", False),
+]
+
+
+@pytest.mark.parametrize("ending, accepted", LINE_ENDS, ids=[repr(e) for e, _ in LINE_ENDS])
+def test_line_ends(ending, accepted):
+    line = pwscramble.encode(b"correct horse", seed=7) + ending
+    assert pwscramble.is_encoder_form(line) == accepted
+    if accepted:
+        assert pwscramble.decode(line) == b"correct horse"
+        assert pwscramble.decode(line.encode()) == b"correct horse"
+    else:
+        with pytest.raises(pwscramble.Error) as raised:
+            pwscramble.decode(line)
+        assert raised.value.status == pwscramble.ERROR_NOT_ENCODED
+
+
+def damaged(text, at, digit):
+    return text[:at] + digit + text[at + 1:]
+
+
+GOOD = pwscramble.encode(b"okay.", seed=3)
+NOT_ENCODED = [
+    pytest.param("", id="empty"),
+    pytest.param("\n", id="line end alone"),
+    pytest.param(damaged(GOOD, 10, "x"), id="letter among the digits"),
+    pytest.param(damaged(GOOD, 10, " "), id="blank among the digits"),
+    pytest.param(GOOD[:-1], id="a digit short"),
+    pytest.param("000" + "005" + "000" * 2 + "000", id="length beyond the body"),
+    pytest.param("000" * 259, id="too many triples"),
+    pytest.param("١٢٣" * 3, id="digits of another script"),
+]
+
+
+@pytest.mark.parametrize("line", NOT_ENCODED)
+def test_not_encoded(line):
+    for argument in (line, line.encode()):
+        with pytest.raises(pwscramble.Error) as raised:
+            pwscramble.decode(argument)
+        assert raised.value.status == pwscramble.ERROR_NOT_ENCODED
+        assert str(raised.value) == "not an encoded password"
+        with pytest.raises(pwscramble.Error):
+            pwscramble.decode_str(argument)
+        assert not pwscramble.is_encoder_form(argument)
+
+
+@pytest.mark.parametrize("length", [255, 256, 10_000])
+def test_too_long(length):
+    for password in (b"x" * length, "x" * length, "é" * ((length + 1) // 2)):
+        for seed in (None, 1):
+            with pytest.raises(pwscramble.Error) as raised:
+                pwscramble.encode(password, seed=seed)
+            assert raised.value.status == pwscramble.ERROR_TOO_LONG
+            assert str(raised.value) == "password longer than 254 bytes"
+
+
+def test_error_is_a_value_error():
+    assert issubclass(pwscramble.Error, ValueError)
+    assert pwscramble.Error.__module__ == "pwscramble"
+    with pytest.raises(ValueError):
+        pwscramble.decode("1")
+
+
+WRONG_TYPES = [None, 12, 1.5, ["1"], object()]
+
+
+@pytest.mark.parametrize("argument", WRONG_TYPES, ids=[type(a).__name__ for a in WRONG_TYPES])
+@pytest.mark.parametrize("function", ["encode", "decode", "decode_str", "is_encoder_form"])
+def test_wrong_argument_types(function, argument):
+    with pytest.raises(TypeError, match=function):
+        getattr(pwscramble, function)(argument)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: pwscramble.encode(b"x", seed="1"),
+    lambda: pwscramble.encode(b"x", seed=1.0),
+    lambda: pwscramble.encode(b"x", 1),
+    lambda: pwscramble.encode(),
+    lambda: pwscramble.decode_str(GOOD, encoding=None),
+    lambda: pwscramble.decode(GOOD, GOOD),
+], ids=["seed str", "seed float", "seed by position", "no password", "encoding None",
+        "two lines"])
+def test_wrong_arguments(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+@pytest.mark.parametrize("seed", [-1, 2**64])
+def test_seed_out_of_range(seed):
+    with pytest.raises(OverflowError):
+        pwscramble.encode(b"x", seed=seed)
+
+
+def test_seed_gives_the_same_text_twice():
+    password = b"correct horse battery staple"
+    assert pwscramble.encode(password, seed=42) == pwscramble.encode(password, seed=42)
+    assert pwscramble.encode(password, seed=42) == pwscramble.encode(password.decode(), seed=42)
+    assert pwscramble.encode(password, seed=42) != pwscramble.encode(password, seed=43)
+
+
+def test_unseeded_encodings_differ():
+    # 16 bits of salt and a mask digit for every byte below 100: some 50 bits a text, so a
+    # repeat among 100 texts is a fault, not chance.
+    password = b"0123456789abcdefghijklmnopqrstuv"
+    texts = {pwscramble.encode(password) for _ in range(100)}
+    assert len(texts) == 100
+
+
+FORMS = [
+    pytest.param(GOOD, True, id="encoder's line"),
+    pytest.param(pwscramble.encode(b""), True, id="empty password"),
+    pytest.param("000000000", False, id="zero hundreds digits, which decode"),
+    pytest.param(damaged(GOOD, 3, "0"), False, id="one triple with a zero hundreds digit"),
+    pytest.param("299" + GOOD[3:], False, id="value above 255"),
+    pytest.param(GOOD[:-3], False, id="a triple short"),
+    pytest.param(" " + GOOD, False, id="blank before the digits"),
+    pytest.param(GOOD + "\n", True, id="LF"),
+    pytest.param(GOOD + "\r\n", True, id="CR LF"),
+    pytest.param(GOOD + "\n\n", False, id="two LFs"),
+    pytest.param("", False, id="empty"),
+]
+
+
+@pytest.mark.parametrize("line, form", FORMS)
+def test_is_encoder_form(line, form):
+    assert pwscramble.is_encoder_form(line) is form
+    assert pwscramble.is_encoder_form(line.encode()) is form
+    if form:
+        pwscramble.decode(line)
+
+
+def test_version():
+    major, minor, patch = pwscramble.__version__.split(".")
+    assert major == "2" and minor.isdigit() and patch.isdigit()
+
+
+def test_docstrings_warn_that_python_cannot_clear_a_password():
+    assert "cannot clear" in pwscramble.__doc__
+    assert "not encryption" in pwscramble.__doc__
+    signatures = {
+        "encode": "(password, *, seed=None)",
+        "decode": "(line, /)",
+        "decode_str": "(line, encoding='utf-8')",
+        "is_encoder_form": "(line, /)",
+    }
+    for name, signature in signatures.items():
+        function = getattr(pwscramble, name)
+        assert str(inspect.signature(function)) == signature
+        assert len(function.__doc__) > 100
+    assert "for tests" in pwscramble.encode.__doc__
+
+
+def test_threads():
+    # Every thread's round trips come back whole while the others run theirs.
+    failures = []
+
+    def work(index):
+        password = bytes([index]) * (index + 1)
+        for seed in range(200):
+            if pwscramble.decode(pwscramble.encode(password, seed=seed)) != password:
+                failures.append(index)
+            if pwscramble.decode(pwscramble.encode(password)) != password:
+                failures.append(index)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
