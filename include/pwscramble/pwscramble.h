@@ -130,9 +130,11 @@ PWSCRAMBLE_API int pwscramble_decode(const char* text, size_t length, void* out,
  *  for a value below 100, and the length triple matching the number of body triples. Such a text
  *  always decodes; a text that decodes need not be in this form.
  *  text : length bytes, read-only; may be NULL only when length is 0.
+ *  length : any value; a text of more than PWSCRAMBLE_ENCODED_MAX + 1 (773) bytes, the longest
+ *           encoder text and "\r\n", is not in the form.
  *  return : 1 when it is in the encoder's form, 0 when it is not (a NULL text included).
- *  Reads at most min(length, PWSCRAMBLE_ENCODED_MAX + 1) bytes of text; writes nothing of the
- *  caller's, and clears what it worked out of the text before it returns.
+ *  Reads at most min(length, PWSCRAMBLE_ENCODED_MAX + 1) bytes of text and writes nothing; no
+ *  copy of the text and no value of its triples stays in the library's memory after it returns.
  */
 PWSCRAMBLE_API int pwscramble_is_encoder_form(const char* text, size_t length);
 

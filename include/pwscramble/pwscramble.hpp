@@ -40,7 +40,9 @@ enum class Status : int {
   kNoRandomBytes = PWSCRAMBLE_ERROR_RANDOM,
 };
 
-// The library's message for status, such as "not an encoded password".
+// The library's message for status, such as "not an encoded password": pwscramble_strerror's
+// constant text, so data() is zero-terminated; "success" for kOk, "unknown error" for a value
+// that is none of the above.
 [[nodiscard]] inline std::string_view Message(Status status) noexcept {
   return pwscramble_strerror(static_cast<int>(status));
 }
@@ -125,14 +127,16 @@ class Password {
   char bytes_[kMaxDecodedLength];
 };
 
-// A value, or the status of the failure that left it empty. Test it before use: on a failure
-// value() is the empty EncodedText or Password.
+// A value, or the status of the failure that left it empty, as the functions below return it
+// (only they make one). Test it before use: on a failure value() is the empty EncodedText or
+// Password, which is not a value the function gave.
 template <class T>
 class [[nodiscard]] Result {
  public:
   explicit operator bool() const noexcept { return status_ == Status::kOk; }
   [[nodiscard]] bool ok() const noexcept { return status_ == Status::kOk; }
   [[nodiscard]] Status status() const noexcept { return status_; }
+  // Message(status()), "success" for a value.
   [[nodiscard]] std::string_view message() const noexcept { return Message(status_); }
 
   [[nodiscard]] const T& value() const noexcept { return value_; }
@@ -143,6 +147,8 @@ class [[nodiscard]] Result {
   friend Result<EncodedText> EncodeSeeded(std::string_view, std::uint64_t) noexcept;
   friend Result<EncodedText> Encode(std::string_view) noexcept;
   friend Result<Password> Decode(std::string_view) noexcept;
+
+  Result() noexcept = default;
 
   // Takes the return of a C function: a count of bytes written into the value, or a status.
   void Take(int returned) noexcept {

@@ -92,7 +92,9 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
 }
 
 int pwscramble_is_encoder_form(const char* text, size_t length) {
-  if (text == nullptr) return 0;
+  // Longer than a line end after the longest encoder text: nothing of it is read.
+  if (text == nullptr || length > pwscramble::EncodedLength(pwscramble::kMaxEncodablePassword) + 2)
+    return 0;
   return pwscramble::IsEncoderForm(text, pwscramble::WithoutLineEnd(text, length)) ? 1 : 0;
 }
 

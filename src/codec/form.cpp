@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <string.h>
-
+// The encoder's exact form, which pwscramble_is_encoder_form() tells apart from the other texts
+// that decode.
 #include <cstddef>
 #include <cstdint>
 

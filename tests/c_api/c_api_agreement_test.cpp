@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "codec/internal.h"
 #include "pwscramble/pwscramble.h"
 #include "pwscramble/pwscramble.hpp"
+#include "unit_support.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ TEST(CApiAgreement, EncodeWritesTheCppEncodersText) {
     const std::uint64_t seed = length * 0x9E3779B97F4A7C15ull;
     char viaC[PWSCRAMBLE_ENCODED_MAX];
     const int written = pwscramble_encode_seeded(password.data(), length, seed, viaC, sizeof viaC);
-    const pwscramble::Result<pwscramble::EncodedText> viaCpp = pwscramble::EncodeSeeded(password, seed);
+    const pwscramble::Result<pwscramble::EncodedText> viaCpp =
+        pwscramble::EncodeSeeded(password, seed);
     ASSERT_TRUE(viaCpp.ok()) << "length " << length;
     ASSERT_EQ(written, static_cast<int>(viaCpp->size())) << "length " << length;
     EXPECT_EQ(std::string_view(viaC), viaCpp->view()) << "length " << length;
@@ -103,6 +106,71 @@ TEST(CApiAgreement, DecodeGivesTheCppDecodersVerdict) {
       }
     }
   }
+}
+
+// The encoder's form by what the encoder does: the line decodes (one line end off), its length
+// byte counts its body exactly, and every triple is the three digits of the value the decoder
+// read from it, with a mask digit 3 to 9 in place of the leading 0 of a value below 100.
+bool WrittenByTheEncoder(std::string_view line) {
+  if (line.ends_with("\r\n")) {
+    line.remove_suffix(2);
+  } else if (line.ends_with('\n')) {
+    line.remove_suffix(1);
+  }
+  if (line.find('\0') != std::string_view::npos) return false;
+  std::vector<char> copy(line.begin(), line.end());
+  copy.push_back('\0');
+  pwscramble::ShortText decoded;
+  if (!pwscramble::DecodeChecked(copy.data(), decoded)) return false;
+  if (pwscramble::Length(decoded) != line.size() / 3 - 3) return false;
+  for (std::size_t at = 0; at < line.size(); at += 3) {
+    char triple[3] = {line[at], line[at + 1], line[at + 2]};
+    const pwscramble::TripleReading reading = pwscramble::ParseTriple(triple);
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", unsigned{reading.byte});
+    const bool leadRight =
+        reading.byte < 100 ? line[at] >= '3' && line[at] <= '9' : line[at] == digits[0];
+    if (!leadRight || line.substr(at + 1, 2) != std::string_view(digits + 1)) return false;
+  }
+  return true;
+}
+
+// Every three characters of an alphabet of the triple forms the decoder reads and the bytes it
+// refuses, in place of each triple of an encoder line in turn (lead salt, length, body, tail
+// salt), with each line end: pwscramble_is_encoder_form, the C++ IsEncoderForm and what the
+// encoder writes agree, and a line in the form decodes.
+TEST(CApiAgreement, IsEncoderFormIsTheEncodersForm) {
+  // Salts 5 and 200, the length 2 XOR 200, the body bytes 17 and 250.
+  const std::string base = "705202917250200";
+  ASSERT_TRUE(WrittenByTheEncoder(base));
+  const std::string_view alphabet("0123456789 +-$AaFfz\t\n\r\0\xC8\xFF", 25);
+  int inForm = 0;
+  for (std::size_t at = 0; at < base.size(); at += 3) {
+    for (char a : alphabet) {
+      for (char b : alphabet) {
+        for (char c : alphabet) {
+          std::string text = base;
+          text[at] = a;
+          text[at + 1] = b;
+          text[at + 2] = c;
+          for (const char* ending : {"", "\n", "\r\n", "\r"}) {
+            const std::string line = text + ending;
+            const bool expected = WrittenByTheEncoder(line);
+            inForm += expected ? 1 : 0;
+            ASSERT_EQ(pwscramble_is_encoder_form(line.data(), line.size()), expected ? 1 : 0)
+                << pwscramble_test::Visible(line);
+            ASSERT_EQ(pwscramble::IsEncoderForm(line), expected) << pwscramble_test::Visible(line);
+            ASSERT_TRUE(!expected || pwscramble::Decode(line).ok())
+                << pwscramble_test::Visible(line);
+          }
+        }
+      }
+    }
+  }
+  // The lead salt and each body triple stay in the form as any of 156 values of 100 to 255 and
+  // 100 values below 100 with any of 7 mask digits; the length and the tail salt, which give the
+  // length byte, only as themselves: 3 * 856 + 2 texts, each with 3 line ends.
+  EXPECT_EQ(inForm, (3 * 856 + 2) * 3);
 }
 
 }  // namespace

@@ -1,29 +1,24 @@
 /* SPDX-License-Identifier: MIT */
-/* The C interface as a C program sees it: this file includes nothing of the project but
- * pwscramble.h and is compiled as C99. Every buffer handed to the library is filled by the test
- * first and has canary bytes behind it, so that a write outside what a call may touch is caught;
- * the checks compare only bytes that the library wrote or that the test set. */
+/* The C interface as a C program sees it: this file includes nothing of the library but
+ * pwscramble.h (and the tests' deny_getrandom.h) and is compiled as C99. Every buffer handed to the
+ * library is filled by the test first and has canary bytes behind it, so that a write outside what
+ * a call may touch is caught; the checks compare only bytes that the library wrote or that the test
+ * set. */
 #define _DEFAULT_SOURCE /* fork, waitpid, prctl and syscall numbers under -std=c99 */
 
 #include <pwscramble/pwscramble.h>
 
-#include <errno.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
-#include <sys/prctl.h>
-#include <sys/random.h>
-#include <sys/syscall.h>
+#include "deny_getrandom.h"
+
+#ifdef PWSCRAMBLE_TEST_CAN_DENY_GETRANDOM
 #include <sys/wait.h>
 #include <unistd.h>
-#define HAVE_SECCOMP_FILTER 1
 #endif
 
 static int failures = 0;
@@ -217,32 +212,7 @@ static void TestEncodeErrors(void) {
   }
 }
 
-#ifdef HAVE_SECCOMP_FILTER
-#if defined(__x86_64__)
-#define THIS_AUDIT_ARCH AUDIT_ARCH_X86_64
-#else
-#define THIS_AUDIT_ARCH AUDIT_ARCH_AARCH64
-#endif
-
-/* Makes every later getrandom call of this process fail with ENOSYS, as on a kernel without
- * it; false when the system refuses the filter. */
-static int DenyGetrandom(void) {
-  struct sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, THIS_AUDIT_ARCH, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  struct sock_fprog program;
-  program.len = (unsigned short)(sizeof filter / sizeof filter[0]);
-  program.filter = filter;
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return 0;
-  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
-}
-
+#ifdef PWSCRAMBLE_TEST_CAN_DENY_GETRANDOM
 enum { kChildPassed = 0, kChildFailed = 1, kChildSkipped = 77 };
 
 /* In a child process whose getrandom always fails: pwscramble_encode reports it and writes
@@ -255,9 +225,8 @@ static void TestEncodeWithoutRandomSource(void) {
   if (child == 0) {
     Guarded text;
     char* out = Arm(&text, PWSCRAMBLE_ENCODED_MAX);
-    char probe[8];
     int ok = 1;
-    if (!DenyGetrandom() || getrandom(probe, sizeof probe, 0) >= 0) _exit(kChildSkipped);
+    if (!DenyGetrandom()) _exit(kChildSkipped);
     ok &= pwscramble_encode("hunter2", 7, out, PWSCRAMBLE_ENCODED_MAX) == PWSCRAMBLE_ERROR_RANDOM;
     ok &= UntouchedFrom(&text, 0);
     ok &= pwscramble_encode_seeded("hunter2", 7, 1u, out, PWSCRAMBLE_ENCODED_MAX) == 30;
@@ -435,24 +404,104 @@ static void TestDecodeGivenLength(void) {
   CHECK(pwscramble_decode(text, 0, back, sizeof back) == PWSCRAMBLE_ERROR_NOT_ENCODED);
 }
 
-static void TestErrorTexts(void) {
-  static const int codes[] = {PWSCRAMBLE_ERROR_NULL, PWSCRAMBLE_ERROR_TOO_LONG,
-                              PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_NOT_ENCODED,
-                              PWSCRAMBLE_ERROR_RANDOM};
-  size_t i, j;
-  CHECK(strcmp(pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED), "not an encoded password") == 0);
-  CHECK(strcmp(pwscramble_strerror(0), "success") == 0);
-  CHECK(strcmp(pwscramble_strerror(12), "success") == 0);
-  CHECK(strcmp(pwscramble_strerror(-1000), "unknown error") == 0);
-  CHECK(strcmp(pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM - 1), "unknown error") == 0);
-  for (i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
-    CHECK(codes[i] < 0);
-    CHECK(strcmp(pwscramble_strerror(codes[i]), "unknown error") != 0);
-    for (j = 0; j < i; ++j) {
-      CHECK(codes[i] != codes[j]);
-      CHECK(strcmp(pwscramble_strerror(codes[i]), pwscramble_strerror(codes[j])) != 0);
-    }
+/* The status table: each status keeps the value that 1.x gave its error code, and has its own
+ * message; a count is a success, and any other negative value is no status of the library. */
+static void TestStatusTable(void) {
+  static const struct {
+    pwscramble_status status;
+    int value;
+    const char* message;
+  } table[] = {
+      {PWSCRAMBLE_OK, 0, "success"},
+      {PWSCRAMBLE_ERROR_NULL, -1, "null pointer argument"},
+      {PWSCRAMBLE_ERROR_TOO_LONG, -2, "password longer than 254 bytes"},
+      {PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, -3, "output buffer too small"},
+      {PWSCRAMBLE_ERROR_NOT_ENCODED, -4, "not an encoded password"},
+      {PWSCRAMBLE_ERROR_RANDOM, -5, "no random bytes from the system"},
+  };
+  static const struct {
+    int value;
+    const char* message;
+  } others[] = {
+      {1, "success"},        {771, "success"},         {INT_MAX, "success"},
+      {-6, "unknown error"}, {-1000, "unknown error"}, {INT_MIN, "unknown error"},
+  };
+  size_t i;
+  for (i = 0; i < sizeof table / sizeof table[0]; ++i) {
+    if (strcmp(pwscramble_strerror(table[i].status), table[i].message) != 0)
+      fprintf(stderr, "status %d: \"%s\"\n", table[i].value, pwscramble_strerror(table[i].status));
+    CHECK((int)table[i].status == table[i].value);
+    CHECK(strcmp(pwscramble_strerror(table[i].status), table[i].message) == 0);
   }
+  for (i = 0; i < sizeof others / sizeof others[0]; ++i)
+    CHECK(strcmp(pwscramble_strerror(others[i].value), others[i].message) == 0);
+}
+
+/* The encoder's exact form, with the line ends that pwscramble_decode accepts; the texts sit in
+ * heap blocks of their exact size, so that a memory checker sees a read past them. */
+static void TestIsEncoderForm(void) {
+  static const struct {
+    const char* after;
+    size_t afterLength;
+    int expected;
+  } endings[] = {
+      {"", 0, 1},     {"\n", 1, 1},     {"\r\n", 2, 1}, {"\r", 1, 0},
+      {"\n\n", 2, 0}, {"\r\r\n", 3, 0}, {" ", 1, 0},    {"\0", 1, 0},
+  };
+  char text[PWSCRAMBLE_ENCODED_MAX];
+  const int digits = pwscramble_encode_seeded("Tr0ub4dor&3", 11, 4u, text, sizeof text);
+  size_t i;
+  CHECK(digits == 42);
+  CHECK(pwscramble_is_encoder_form(kStored, sizeof kStored - 1) == 1);
+  for (i = 0; i < sizeof endings / sizeof endings[0]; ++i) {
+    const size_t length = (size_t)digits + endings[i].afterLength;
+    char* line = malloc(length);
+    CHECK(line != NULL);
+    if (line == NULL) return;
+    memcpy(line, text, (size_t)digits);
+    memcpy(line + digits, endings[i].after, endings[i].afterLength);
+    if (pwscramble_is_encoder_form(line, length) != endings[i].expected)
+      fprintf(stderr, "ending %zu: not %d\n", i, endings[i].expected);
+    CHECK(pwscramble_is_encoder_form(line, length) == endings[i].expected);
+    free(line);
+  }
+  /* Mask digit 0 is how a decoded text reads, not how the encoder writes it. */
+  CHECK(pwscramble_is_encoder_form("006169001147207106037114077072198080067162", 42) == 0);
+  CHECK(pwscramble_is_encoder_form(NULL, 0) == 0);
+  CHECK(pwscramble_is_encoder_form(NULL, 42) == 0);
+  CHECK(pwscramble_is_encoder_form("", 0) == 0);
+
+  /* The longest encoder text and "\r\n" is the most that is read, whatever the length says. */
+  {
+    static char password[PWSCRAMBLE_PASSWORD_MAX];
+    char* line = malloc(PWSCRAMBLE_ENCODED_MAX + 1);
+    CHECK(line != NULL);
+    if (line == NULL) return;
+    CHECK(pwscramble_encode_seeded(password, sizeof password, 2u, line, PWSCRAMBLE_ENCODED_MAX) ==
+          PWSCRAMBLE_ENCODED_MAX - 1);
+    memcpy(line + PWSCRAMBLE_ENCODED_MAX - 1, "\r\n", 2);
+    CHECK(pwscramble_is_encoder_form(line, PWSCRAMBLE_ENCODED_MAX + 1) == 1);
+    CHECK(pwscramble_is_encoder_form(line, PWSCRAMBLE_ENCODED_MAX) == 0);
+    CHECK(pwscramble_is_encoder_form(line, 100000) == 0);
+    CHECK(pwscramble_is_encoder_form(line, (size_t)-1) == 0);
+    free(line);
+  }
+}
+
+/* pwscramble_wipe clears exactly the bytes it is given, and takes no pointer for no bytes. */
+static void TestWipe(void) {
+  Guarded g;
+  unsigned char* bytes = (unsigned char*)Arm(&g, 40);
+  size_t i;
+  memset(bytes, 'p', 40);
+  pwscramble_wipe(bytes + 1, 38);
+  CHECK(bytes[0] == 'p' && bytes[39] == 'p');
+  for (i = 1; i < 39; ++i)
+    CHECK(bytes[i] == 0);
+  CHECK(UntouchedFrom(&g, 40));
+  pwscramble_wipe(NULL, 0);
+  pwscramble_wipe(bytes, 0);
+  CHECK(bytes[0] == 'p');
 }
 
 /* The version macros work in the preprocessor and agree with the library that runs. */
@@ -480,7 +529,9 @@ int main(void) {
   TestDecodeErrors();
   TestDecodeLengthLimit();
   TestDecodeGivenLength();
-  TestErrorTexts();
+  TestStatusTable();
+  TestIsEncoderForm();
+  TestWipe();
   TestVersion();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);

@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
-// The public C++ interface as a user meets it: results that tell failure from the empty
-// password, line ends, the length limit, inputs left alone, salts from the system, reproducible
-// seeded output, the encoder's form, results that clear themselves, and the decoder's read bound.
+// The public C++ interface as a user meets it: results that carry the status of a failure and
+// tell it from the empty password, line ends, the length limit, inputs left alone, salts from the
+// system, reproducible seeded output, the encoder's form, passwords that compare with views and
+// convert to strings only when asked, results that clear themselves, and the read bounds.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "codec/internal.h"
 #include "codec_support.h"
+#include "deny_getrandom.h"
 #include "pwscramble/pwscramble.h"
 #include "pwscramble/pwscramble.hpp"
 
@@ -46,8 +50,10 @@ TEST(Api, TheEmptyPasswordIsNoFailure) {
   EXPECT_EQ(encoded->size(), 9u);
   const Result<Password> decoded = Decode(encoded->view());
   ASSERT_TRUE(decoded.ok()) << "the empty password decoded as a failure";
+  EXPECT_EQ(decoded.status(), Status::kOk);
   EXPECT_TRUE(decoded->empty());
   EXPECT_EQ(decoded->size(), 0u);
+  EXPECT_TRUE(*decoded == "");
   // Texts that are no encoding at all are failures, not the empty password.
   for (std::string_view failing : {"", "\n", "\r\n", "123456", "123"}) {
     EXPECT_FALSE(Decode(failing).ok()) << Visible(failing);
@@ -58,6 +64,99 @@ TEST(Api, TheEmptyPasswordIsNoFailure) {
   EXPECT_TRUE(Decode(fromNothing->view())->empty());
   EXPECT_TRUE(Encode(std::string_view()).ok());
   EXPECT_FALSE(Decode(std::string_view()).ok());
+}
+
+// The C++ status is the C one, and its message is the C table's.
+TEST(Api, StatusesAreTheCStatusesWithTheirMessages) {
+  struct Row {
+    Status status;
+    pwscramble_status c;
+    std::string_view message;
+  };
+  const Row rows[] = {
+      {Status::kOk, PWSCRAMBLE_OK, "success"},
+      {Status::kNullPointer, PWSCRAMBLE_ERROR_NULL, "null pointer argument"},
+      {Status::kTooLong, PWSCRAMBLE_ERROR_TOO_LONG, "password longer than 254 bytes"},
+      {Status::kBufferTooSmall, PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, "output buffer too small"},
+      {Status::kNotEncoded, PWSCRAMBLE_ERROR_NOT_ENCODED, "not an encoded password"},
+      {Status::kNoRandomBytes, PWSCRAMBLE_ERROR_RANDOM, "no random bytes from the system"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(static_cast<int>(row.status), static_cast<int>(row.c));
+    EXPECT_EQ(Message(row.status), row.message);
+    EXPECT_EQ(Message(row.status).data(), std::string_view(pwscramble_strerror(row.c)).data())
+        << "a second message table";
+    // The text is zero-terminated, for printf("%s", ...message().data()).
+    EXPECT_EQ(Message(row.status).data()[row.message.size()], '\0');
+  }
+  EXPECT_EQ(Message(static_cast<Status>(-6)), "unknown error");
+}
+
+template <class T>
+void ExpectFailure(const Result<T>& result, Status status, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_FALSE(result.ok());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.status(), status);
+  EXPECT_EQ(result.message(), Message(status));
+  EXPECT_EQ(result->size(), 0u) << "a failure holds a value";
+}
+
+// Each way each function fails, with the status the C function gives for it.
+TEST(Api, FailuresCarryTheirStatus) {
+  for (std::size_t length : {255u, 256u, 10000u}) {
+    const std::string tooLong = BytesOf(length);
+    const std::string what = "a password of " + std::to_string(length) + " bytes";
+    ExpectFailure(Encode(tooLong), Status::kTooLong, what);
+    ExpectFailure(EncodeSeeded(tooLong, 3), Status::kTooLong, what);
+  }
+  const std::string good = Seeded("correct horse", 11);
+  const std::string notEncoded[] = {
+      "",
+      "\n",
+      "12",
+      "123",
+      "123456",
+      good.substr(0, good.size() - 1),
+      good + "\r",
+      good + "\n\n",
+      good.substr(0, 10) + "x" + good.substr(11),
+      std::string(good).replace(20, 1, 1, '\0'),
+      "300302345300",  // the length 2 with one byte behind it
+      TriplesOf(std::vector<int>(259, 0)),
+      std::string(10000, '1'),
+  };
+  for (const std::string& line : notEncoded)
+    ExpectFailure(Decode(line), Status::kNotEncoded, Visible(line));
+  ExpectFailure(Decode(std::string_view()), Status::kNotEncoded, "a view of nothing");
+  const Result<Password> decoded = Decode(good);
+  EXPECT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.status(), Status::kOk);
+  EXPECT_EQ(decoded.message(), "success");
+}
+
+// In a child process whose getrandom always fails, Encode says so; EncodeSeeded needs no
+// random source.
+TEST(Api, EncodeWithoutARandomSourceFailsWithItsStatus) {
+#ifdef PWSCRAMBLE_TEST_CAN_DENY_GETRANDOM
+  constexpr int kSkipped = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!DenyGetrandom()) _exit(kSkipped);
+    const Result<EncodedText> unseeded = Encode("hunter2");
+    const bool reported = unseeded.status() == Status::kNoRandomBytes && unseeded->size() == 0 &&
+                          unseeded.message() == "no random bytes from the system";
+    _exit(reported && EncodeSeeded("hunter2", 1).ok() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no seccomp filter for getrandom here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#else
+  GTEST_SKIP() << "no seccomp filter for getrandom on this system";
+#endif
 }
 
 TEST(Api, OneLineEndIsAcceptedAndNothingMore) {
@@ -149,7 +248,7 @@ TEST(Api, InputsAreNeverChanged) {
   EXPECT_EQ(std::string_view(placed, password.size()), password);
 }
 
-TEST(Api, DecodeReadsNoMoreThan776BytesOfAView) {
+TEST(Api, DecodeAndIsEncoderFormReadOnlyWhatTheyMay) {
   GuardedBytes guarded(2 * 4096);
   ASSERT_TRUE(guarded.ok());
   // Views that end right at the inaccessible page, of every kind of length up to 776 bytes.
@@ -171,6 +270,14 @@ TEST(Api, DecodeReadsNoMoreThan776BytesOfAView) {
   const char* start = guarded.Place(longest);
   for (std::size_t size : {777u, 778u, 1000u, 776u + 4096u}) {
     EXPECT_FALSE(Decode({start, size}).ok()) << "size " << size;
+  }
+  // IsEncoderForm reads no more than the longest encoder text and "\r\n", 773 bytes.
+  const std::string longestForm = Seeded(BytesOf(254), 3) + "\r\n";
+  ASSERT_EQ(longestForm.size(), 773u);
+  start = guarded.Place(longestForm);
+  EXPECT_TRUE(IsEncoderForm({start, longestForm.size()}));
+  for (std::size_t size : {774u, 776u, 1000u, 773u + 4096u}) {
+    EXPECT_FALSE(IsEncoderForm({start, size})) << "size " << size;
   }
 }
 
@@ -277,6 +384,64 @@ TEST(Api, IsEncoderFormRejectsEachDeviation) {
   }
 }
 
+static_assert(!std::is_default_constructible_v<Result<Password>>,
+              "only the library's functions make a Result, so none claims success unasked");
+static_assert(!std::is_convertible_v<Password, std::string>,
+              "a copy that is never cleared must be asked for");
+static_assert(std::is_constructible_v<std::string, const Password&>);
+
+TEST(Api, PasswordComparesWithAStringView) {
+  using namespace std::string_view_literals;
+  struct Row {
+    std::string_view password;
+    std::string_view other;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"hunter2", "hunter2", true},
+      {"hunter2", "hunter", false},
+      {"hunter", "hunter2", false},
+      {"hunter2", "Hunter2", false},
+      {"", "", true},
+      {"", "\0"sv, false},
+      {"a\0b"sv, "a\0b"sv, true},
+      {"a\0b"sv, "a"sv, false},
+      {"a\0b"sv, "a\0c"sv, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Visible(row.password) + " and " + Visible(row.other));
+    const Result<Password> decoded = Decode(Seeded(row.password, 5));
+    ASSERT_TRUE(decoded.ok());
+    const Password& password = *decoded;
+    EXPECT_EQ(password == row.other, row.equal);
+    EXPECT_EQ(row.other == password, row.equal);
+    EXPECT_EQ(password != row.other, !row.equal);
+    EXPECT_EQ(row.other != password, !row.equal);
+  }
+  // A string literal and a std::string compare as views of their bytes.
+  const Result<Password> decoded = Decode(Seeded("hunter2", 5));
+  EXPECT_TRUE(*decoded == "hunter2");
+  EXPECT_TRUE(std::string("hunter2") == *decoded);
+  EXPECT_TRUE(*decoded != "hunter");
+}
+
+TEST(Api, PasswordConvertsExplicitlyToAString) {
+  for (const std::string& bytes : {std::string(), std::string("a\0b", 3), BytesOf(255)}) {
+    std::vector<int> values = {0, static_cast<int>(bytes.size())};
+    // Salts 0, so that the body is the scrambled password itself.
+    ShortText scrambled = pwscramble_test::TextOf(bytes);
+    ScrambleForward(scrambled);
+    for (std::size_t i = 1; i <= bytes.size(); ++i)
+      values.push_back(scrambled.bytes[i]);
+    values.push_back(0);
+    const Result<Password> decoded = Decode(TriplesOf(values));
+    ASSERT_TRUE(decoded.ok()) << bytes.size();
+    const std::string copy(*decoded);
+    EXPECT_EQ(copy, bytes);
+    EXPECT_EQ(static_cast<std::string>(*decoded).size(), bytes.size());
+  }
+}
+
 // Storage for one T, in which a test builds a value, destroys it and then looks at the bytes
 // that were its object.
 template <typename T>
@@ -319,6 +484,29 @@ TEST(Api, ResultsClearTheirBytesWhenDestroyed) {
   EXPECT_FALSE(Contains(passwordStorage.bytes, sizeof passwordStorage.bytes, "password"));
   for (std::size_t i = 0; i < password.size(); ++i)
     ASSERT_EQ(passwordStorage.bytes[bytesAt + i], 0) << "password byte " << i << " kept";
+
+  // A Result as a function returns it, and an assignment of a shorter password over a longer.
+  Storage<Result<Password>> resultStorage;
+  std::memset(resultStorage.bytes, 0x5A, sizeof resultStorage.bytes);
+  auto* result = new (resultStorage.bytes) Result<Password>(Decode(digits));
+  ASSERT_TRUE(Contains(resultStorage.bytes, sizeof resultStorage.bytes, password));
+  result->~Result<Password>();
+  EXPECT_FALSE(Contains(resultStorage.bytes, sizeof resultStorage.bytes, "password"));
+
+  std::memset(passwordStorage.bytes, 0x5A, sizeof passwordStorage.bytes);
+  copy = new (passwordStorage.bytes) Password(*decoded);
+  *copy = *Decode(Seeded("short", 1));
+  EXPECT_EQ(*copy, "short");
+  EXPECT_FALSE(Contains(passwordStorage.bytes, sizeof passwordStorage.bytes, "forgotten"))
+      << "the assignment kept the longer password's tail";
+  copy->~Password();
+
+  std::memset(textStorage.bytes, 0x5A, sizeof textStorage.bytes);
+  text = new (textStorage.bytes) EncodedText(*encoded);
+  *text = *EncodeSeeded("short", 1);
+  EXPECT_FALSE(Contains(textStorage.bytes, sizeof textStorage.bytes, digits.substr(30, 9)))
+      << "the assignment kept the longer text's tail";
+  text->~EncodedText();
 }
 
 TEST(Api, VersionIsTheBuildsVersion) {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <latch>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +43,11 @@ struct Failures {
   int lineEnd = 0;
 };
 
+bool DecodesTo(std::string_view line, std::string_view password) {
+  const Result<Password> decoded = Decode(line);
+  return decoded && *decoded == password;
+}
+
 void RunThread(const std::vector<Work>& work, std::latch& start, Failures& failures) {
   start.arrive_and_wait();
   for (const Work& w : work) {
@@ -51,18 +56,13 @@ void RunThread(const std::vector<Work>& work, std::latch& start, Failures& failu
       ++failures.seededText;
       continue;
     }
-    const Result<Password> back = Decode(seeded->view());
-    if (!back || back->view() != w.password) ++failures.seededRoundTrip;
+    if (!DecodesTo(seeded->view(), w.password)) ++failures.seededRoundTrip;
 
     const Result<EncodedText> unseeded = Encode(w.password);
-    const Result<Password> again =
-        unseeded ? Decode(unseeded->view()) : Result<Password>();
-    if (!again || again->view() != w.password || !IsEncoderForm(unseeded->view()))
+    if (!unseeded || !IsEncoderForm(unseeded->view()) || !DecodesTo(unseeded->view(), w.password))
       ++failures.unseeded;
 
-    const std::string line = w.expected + "\r\n";
-    const Result<Password> fromLine = Decode(line);
-    if (!fromLine || fromLine->view() != w.password) ++failures.lineEnd;
+    if (!DecodesTo(w.expected + "\r\n", w.password)) ++failures.lineEnd;
   }
 }
 
