@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(ContentOf(decoded) == (encodable ? password : std::string_view()));
 
   // The public encoders.
-  const pwscramble::Result<pwscramble::EncodedText> seeded = pwscramble::EncodeSeeded(password, seed);
+  const pwscramble::Result<pwscramble::EncodedText> seeded =
+      pwscramble::EncodeSeeded(password, seed);
   FUZZ_REQUIRE(seeded.ok() == encodable);
   const pwscramble::Result<pwscramble::EncodedText> unseeded = pwscramble::Encode(password);
   FUZZ_REQUIRE(unseeded.ok() == encodable);

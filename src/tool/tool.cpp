@@ -47,7 +47,7 @@ void RunTool(CommandLineArea& area) noexcept {
   ShortText password = ArgumentText(first);
   WipeArgument(first);
 
-  const CText encoded = EncodePassword(password);
+  CText encoded = EncodePassword(password);
   WriteCText(Output, encoded);
   EndLine(Output);
   CheckOutput();

@@ -199,9 +199,8 @@ TEST(Decoder, ReadsTheFormsTheEncoderNeverWrites) {
   one.bytes[0] = 1;
   one.bytes[1] = 12;
   ScrambleInverse(one);
-  for (const char* body : {"012", " 12", "+12", "$0C", "A12",
-                           "\xC8"
-                           "12"}) {
+  // "\31012" is the byte 0xC8 before "12": an octal escape ends after three digits.
+  for (const char* body : {"012", " 12", "+12", "$0C", "A12", "\31012"}) {
     std::string text = std::string("  0") + " +1" + body + "-00";
     EXPECT_EQ(StringOf(DecodePassword(text.data())), StringOf(one)) << Visible(body);
   }

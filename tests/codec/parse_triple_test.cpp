@@ -136,10 +136,9 @@ TEST(ParseTriple, RejectsEveryOtherForm) {
       "!12",
       "/12",
       "#12",
-      "\x01"
-      "12",
-      "\x1F"
-      "12",
+      // A control byte before "12": an octal escape ends after three digits.
+      "\00112",
+      "\03712",
       "0x1",
       "1e2",
       "0 1",

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "tool/runtime.h"
 #include "scripted_io.h"
+#include "tool/runtime.h"
 #include "unit_support.h"
 
 namespace pwscramble {

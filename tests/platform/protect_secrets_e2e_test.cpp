@@ -42,7 +42,8 @@ std::string CoreLimits(pid_t pid) {
     std::istringstream fields(line.substr(std::strlen("Max core file size")));
     std::string soft, hard;
     fields >> soft >> hard;
-    return soft + " " + hard;
+    soft += ' ';
+    return soft + hard;
   }
   return "?";
 }

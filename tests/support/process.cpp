@@ -102,6 +102,7 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
   storage.push_back(program);
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& arg : storage)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -275,7 +276,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::string ScratchFolder::File(const std::string& name, std::string_view bytes) {
-  const std::string path = path_ + "/" + name;
+  std::string path = path_ + "/" + name;
   const Fd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   EXPECT_GE(file.get(), 0) << path << ": " << std::strerror(errno);
   EXPECT_EQ(write(file.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -76,6 +76,7 @@ TerminalJob::TerminalJob(const std::string& program, const std::vector<std::stri
   std::vector<std::string> storage = {program};
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& arg : storage)
     argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -204,7 +204,7 @@ TEST(StatementWrites, BlankMessageIsOneWrite) {
 // when strace cannot trace here.
 std::optional<std::vector<std::size_t>> TracedWriteSizes(const Args& args, std::string& out) {
   Outcome outcome;
-  const auto sizes = StandardOutputWrites(kTool, args, "", Sink::kFile, &outcome);
+  auto sizes = StandardOutputWrites(kTool, args, "", Sink::kFile, &outcome);
   if (!sizes) return std::nullopt;
   out = outcome.out;
   EXPECT_EQ(outcome.err, "");
