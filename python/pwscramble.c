@@ -233,6 +233,7 @@ static void module_free(void* module) {
 }
 
 /* A slot holds its function as a void*, which ISO C converts to only through an integer. */
+/* NOLINTNEXTLINE(performance-no-int-to-ptr): that integer is the function's address. */
 static PyModuleDef_Slot slots[] = {{Py_mod_exec, (void*)(uintptr_t)module_exec}, {0, NULL}};
 
 PyDoc_STRVAR(module_doc,
