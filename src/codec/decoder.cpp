@@ -7,6 +7,8 @@
 
 #include "codec/digits.h"
 #include "codec/internal.h"
+#include "codec/paths.h"
+#include "codec/steps.h"
 
 namespace pwscramble {
 
@@ -39,18 +41,40 @@ __attribute__((noinline)) int ReadNumber(const std::uint8_t* c) noexcept {
   return (negative ? -value : value) & 0xFF;
 }
 
-// ParseTriple as the decoder's loop needs it: the byte or kNotATriple, inline, since the call
-// and the result's two fields cost a third of a decoding (bench/codec_instructions.sh). The
-// encoder's form is tested first, without a branch on the mask digit: a hundreds digit 0 to 2,
-// the rewritten first character included, and two decimal digits.
-inline int TripleValue(char* triple) noexcept {
-  auto* const c = reinterpret_cast<std::uint8_t*>(triple);
-  c[0] = c[0] > '2' ? std::uint8_t{'0'} : c[0];
-  const unsigned hundreds = c[0] - 48u;
+// The hundreds that a first character stands for once the decoder has read it: 0, 100 or 200
+// for '0' to '2', 0 for everything above '2'; the characters below '0' are not in the encoder's
+// form.
+struct HundredsTable {
+  std::uint8_t value[256];
+};
+
+constexpr HundredsTable MakeHundredsTable() noexcept {
+  HundredsTable table{};
+  table.value[std::size_t{'1'}] = 100;
+  table.value[std::size_t{'2'}] = 200;
+  return table;
+}
+
+constexpr HundredsTable kHundreds = MakeHundredsTable();
+
+// One triple in the encoder's form read, or false (and nothing written) when it is not in it.
+inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
+  const unsigned first = c[0];
   const unsigned tens = c[1] - 48u;
   const unsigned units = c[2] - 48u;
-  if ((hundreds <= 2) & (tens <= 9) & (units <= 9))
-    return static_cast<int>((hundreds * 100 + tens * 10 + units) & 0xFF);
+  if (!((first >= '0') & (tens <= 9) & (units <= 9))) return false;
+  c[0] = static_cast<std::uint8_t>(first > '2' ? '0' : first);
+  byte = static_cast<std::uint8_t>(kHundreds.value[first] + tens * 10 + units);
+  return true;
+}
+
+// ParseTriple as the decoder's loop needs it: the byte or kNotATriple. The encoder's form is
+// tested first, without a branch on the mask digit.
+inline int TripleValue(char* triple) noexcept {
+  auto* const c = reinterpret_cast<std::uint8_t*>(triple);
+  std::uint8_t byte;
+  if (ReadEncoderFormTriple(c, byte)) return byte;
+  if (c[0] > '2') c[0] = '0';
   return ReadNumber(c);
 }
 
@@ -59,6 +83,12 @@ inline int TripleValueAt(char* triple) noexcept {
   const int value = TripleValue(triple);
   if (value == kNotATriple) triple[3] = '\0';
   return value;
+}
+
+// Clears what a failed decoding put into the result, which then holds the empty text.
+void Reject(ShortText& result, std::size_t written) noexcept {
+  if (written != 0) explicit_bzero(result.bytes, written);
+  result.bytes[0] = 0;
 }
 
 }  // namespace
@@ -72,7 +102,15 @@ TripleReading ParseTriple(char* triple) noexcept {
   return {value != kNotATriple, static_cast<std::uint8_t>(value)};
 }
 
-bool DecodeChecked(char* text, ShortText& result) noexcept {
+std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept {
+  auto* const c = reinterpret_cast<std::uint8_t*>(text);
+  std::size_t k = 0;
+  while (k < count && ReadEncoderFormTriple(c + 3 * k, out[k]))
+    ++k;
+  return k;
+}
+
+bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept {
   result.bytes[0] = 0;
   if (text == nullptr) return false;
   // Counting stops past the longest readable text, so a huge text costs no more than that.
@@ -88,25 +126,42 @@ bool DecodeChecked(char* text, ShortText& result) noexcept {
   if (lead == kNotATriple) return false;
   if (n / 3 < 3) return false;  // no body triple, so no length byte
 
-  // Body byte k lands at position k - 1, so the length byte is the work buffer's own length;
-  // odd body bytes take the tail salt, even ones the lead salt.
-  const std::uint8_t salts[2] = {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(tail)};
+  // Body byte k lands at position k - 1 of the result itself, so the length byte is its length:
+  // the result is built in place and nothing is copied. Runs of triples in the encoder's form go
+  // through the path's loop; a triple in any other form is read by the general rule.
   const std::size_t bodyCount = n / 3 - 2;
-  SecretText secret;
-  ShortText& work = secret.text;
-  for (std::size_t k = 1; k <= bodyCount; ++k) {
-    const int value = TripleValueAt(text + 3 * k);
-    if (value == kNotATriple) return false;
-    work.bytes[k - 1] = static_cast<std::uint8_t>(value ^ salts[k % 2]);
+  char* const body = text + 3;
+  std::uint8_t* const work = result.bytes;
+  std::size_t k = path.readTriples(body, bodyCount, work);
+  while (k < bodyCount) {
+    const int value = TripleValueAt(body + 3 * k);
+    if (value == kNotATriple) {
+      Reject(result, k);
+      return false;
+    }
+    work[k] = static_cast<std::uint8_t>(value);
+    ++k;
+    k += path.readTriples(body + 3 * k, bodyCount - k, work + k);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
-  // completed with invented bytes.
-  const std::size_t length = Length(work);
-  if (length > bodyCount - 1) return false;
-  ScrambleInverse(work);
-  std::memcpy(result.bytes, work.bytes, length + 1);
+  // completed with invented bytes. Position 0, body byte 1, takes the tail salt, as every even
+  // position does; the odd ones take the lead salt.
+  const auto tailSalt = static_cast<std::uint8_t>(tail);
+  work[0] ^= tailSalt;
+  const std::size_t length = Length(result);
+  if (length > bodyCount - 1) {
+    Reject(result, bodyCount);
+    return false;
+  }
+  UnsaltAndScrambleInverse(result, tailSalt, static_cast<std::uint8_t>(lead));
+  // Surplus body bytes after the password are cleared; an encoder's text has none.
+  if (bodyCount - 1 > length) explicit_bzero(work + length + 1, bodyCount - 1 - length);
   return true;
+}
+
+bool DecodeChecked(char* text, ShortText& result) noexcept {
+  return DecodeCheckedOn(ChosenPath(), text, result);
 }
 
 ShortText DecodePassword(char* text) noexcept {

@@ -4,6 +4,7 @@
 #ifndef PWSCRAMBLE_CODEC_RANDOM_H
 #define PWSCRAMBLE_CODEC_RANDOM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pwscramble {
@@ -22,20 +23,76 @@ constexpr std::uint64_t Next64(RandomSource& source) noexcept {
   return z ^ (z >> 31);
 }
 
-// 64 x 64 -> 128-bit products for the unbiased range reduction; both compilers have the type.
-__extension__ using Unsigned128 = unsigned __int128;
+// 7^11, the most base-7 digits that a 32-bit draw holds.
+inline constexpr std::uint32_t kSevenToThe11 = 1977326743u;
+inline constexpr unsigned kDigitsADraw = 11;
 
-// A uniform integer from 0 to bound - 1 (bound 1 to 2^32 - 1), without the bias of a plain
-// modulo: Lemire's multiply-and-reject, which almost never draws twice.
-constexpr std::uint32_t RandomBelow(RandomSource& source, std::uint32_t bound) noexcept {
-  Unsigned128 product = static_cast<Unsigned128>(Next64(source)) * bound;
-  if (static_cast<std::uint64_t>(product) < bound) {
-    const std::uint64_t threshold = (0ull - bound) % bound;
-    while (static_cast<std::uint64_t>(product) < threshold)
-      product = static_cast<Unsigned128>(Next64(source)) * bound;
+// The draws of one encoding, in this order: the first output gives both salts (its low byte the
+// lead salt, the next byte the tail salt: every byte of a uniform 64-bit output is uniform over
+// 0 to 255); after it, every triple in writing order takes one draw from 0 to 6 for its mask
+// digit, whether its value needs one or not, so that writing a triple never waits on its value.
+// The draws from 0 to 6 come eleven at a time from a 32-bit half of an output, the low half
+// first: a half below 2 * 7^11 taken modulo 7^11 is uniform over 0 to 7^11 - 1, and the eleven
+// base-7 digits of that, lowest first, are eleven independent uniform draws. A half of 2 * 7^11
+// or more (8% of them) is dropped, so that no draw is biased. One draw of a mask digit costs a
+// multiply and a subtraction; an output of SplitMix64 and Lemire's reduction for each cost
+// more than the rest of an encoding (bench/codec_instructions.sh).
+class EncodingDraws {
+ public:
+  explicit constexpr EncodingDraws(std::uint64_t seed) noexcept : source_{seed} {
+    const std::uint64_t first = Next64(source_);
+    leadSalt_ = static_cast<std::uint8_t>(first);
+    tailSalt_ = static_cast<std::uint8_t>(first >> 8);
   }
-  return static_cast<std::uint32_t>(product >> 64);
-}
+
+  constexpr std::uint8_t LeadSalt() const noexcept { return leadSalt_; }
+  constexpr std::uint8_t TailSalt() const noexcept { return tailSalt_; }
+
+  // The next draw from 0 to 6.
+  constexpr unsigned NextDigit() noexcept {
+    if (left_ == 0) Refill();
+    --left_;
+    const std::uint32_t rest = pool_ / 7;
+    const unsigned digit = pool_ - rest * 7;
+    pool_ = rest;
+    return digit;
+  }
+
+  // The next count draws, at out.
+  constexpr void Digits(std::uint8_t* out, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+      out[i] = static_cast<std::uint8_t>(NextDigit());
+  }
+
+ private:
+  constexpr void Refill() noexcept {
+    for (;;) {
+      std::uint32_t half;
+      if (haveHigh_) {
+        half = high_;
+        haveHigh_ = false;
+      } else {
+        const std::uint64_t output = Next64(source_);
+        half = static_cast<std::uint32_t>(output);
+        high_ = static_cast<std::uint32_t>(output >> 32);
+        haveHigh_ = true;
+      }
+      if (half < 2 * kSevenToThe11) {
+        pool_ = half >= kSevenToThe11 ? half - kSevenToThe11 : half;
+        left_ = kDigitsADraw;
+        return;
+      }
+    }
+  }
+
+  RandomSource source_;
+  std::uint8_t leadSalt_ = 0;
+  std::uint8_t tailSalt_ = 0;
+  bool haveHigh_ = false;
+  unsigned left_ = 0;
+  std::uint32_t pool_ = 0;
+  std::uint32_t high_ = 0;
+};
 
 }  // namespace pwscramble
 

@@ -76,17 +76,17 @@ TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
   const std::vector<Triple> triples = ReadEncoderText(text);
   ASSERT_FALSE(HasFailure());
 
-  // The salts are the generator's first two draws; then each triple below 100 draws its mask
-  // digit, in writing order.
-  RandomSource source{seed};
-  const auto leadSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
-  const auto tailSalt = static_cast<std::uint8_t>(RandomBelow(source, 256));
+  // The salts come from the generator's first output; then every triple, in writing order,
+  // takes one draw, which is its mask digit when its value is below 100.
+  EncodingDraws draws(seed);
+  const std::uint8_t leadSalt = draws.LeadSalt();
+  const std::uint8_t tailSalt = draws.TailSalt();
   EXPECT_EQ(triples.front().value, leadSalt);
   EXPECT_EQ(triples.back().value, tailSalt);
   for (std::size_t t = 0; t < triples.size(); ++t) {
+    const char mask = static_cast<char>('3' + draws.NextDigit());
     if (triples[t].value < 100) {
-      ASSERT_EQ(triples[t].first, static_cast<char>('3' + RandomBelow(source, 7)))
-          << "triple " << t;
+      ASSERT_EQ(triples[t].first, mask) << "triple " << t;
     }
   }
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "codec/internal.h"
+#include "codec/paths.h"
 #include "codec_support.h"
 
 namespace pwscramble {
@@ -219,6 +221,59 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
+  // Each three bytes stand at one place of 32 triples that are otherwise all "917", so that a
+  // vector path meets them in every lane and part of its vectors: the path reads them like the
+  // forms table, or stops right before them and leaves them as they are.
+  std::vector<const CodecPath*> paths = {&ScalarPath()};
+  if (VectorPath() != nullptr) paths.push_back(VectorPath());
+  constexpr std::size_t kTriples = 32;
+  std::string unread, read;
+  for (std::size_t t = 0; t < kTriples; ++t) {
+    unread += "917";
+    read += "017";
+  }
+  for (const CodecPath* path : paths) {
+    int mismatches = 0;
+    for (std::uint32_t bytes = 0; bytes < (1u << 24); ++bytes) {
+      const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
+      const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
+      const auto c2 = static_cast<std::uint8_t>(bytes);
+      const std::size_t place = (bytes ^ (bytes >> 5)) % kTriples;
+      char text[3 * kTriples];
+      std::memcpy(text, unread.data(), sizeof text);
+      char* const triple = text + 3 * place;
+      triple[0] = static_cast<char>(c0);
+      triple[1] = static_cast<char>(c1);
+      triple[2] = static_cast<char>(c2);
+      std::uint8_t out[kTriples];
+      std::memset(out, 17, sizeof out);
+      out[place] = 0;
+      const std::size_t count = path->readTriples(text, kTriples, out);
+      const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
+      bool agrees = count == (encoderForm ? kTriples : place) &&
+                    std::memcmp(text, read.data(), 3 * place) == 0 &&
+                    std::memcmp(triple + 3, (encoderForm ? read : unread).data(),
+                                3 * (kTriples - place - 1)) == 0 &&
+                    static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
+                    static_cast<std::uint8_t>(triple[1]) == c1 &&
+                    static_cast<std::uint8_t>(triple[2]) == c2;
+      for (std::size_t t = 0; t < kTriples && agrees; ++t)
+        agrees = t == place || out[t] == 17;
+      if (agrees && encoderForm) {
+        const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
+        agrees = expected && out[place] == *expected;
+      }
+      if (!agrees && ++mismatches <= 10)
+        ADD_FAILURE() << path->name << ": "
+                      << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
+                                             static_cast<char>(c2)})
+                      << " at triple " << place << ": read " << count;
+    }
+    EXPECT_EQ(mismatches, 0) << path->name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,41 +22,60 @@ TEST(RandomSource, IsSplitMix64) {
   EXPECT_EQ(Next64(other), 0x2C73F08458540FA5ull);
 }
 
-TEST(RandomSource, DrawsStayBelowTheBoundAndReachItsTop) {
-  const std::uint32_t bounds[] = {1,   2,   3,       7,           100,        255,
-                                  256, 257, 1000003, 0x80000000u, 0xFFFFFFFFu};
-  RandomSource source{99};
-  for (std::uint32_t bound : bounds) {
-    std::uint32_t highest = 0;
-    for (int i = 0; i < 20000; ++i) {
-      const std::uint32_t r = RandomBelow(source, bound);
-      ASSERT_LT(r, bound);
-      if (r > highest) highest = r;
-    }
-    if (bound <= 257) {
-      EXPECT_EQ(highest, bound - 1) << "bound " << bound;
+// The draws of an encoding by their rule, one 32-bit half at a time with a plain division:
+// salts from the first output's two low bytes; then each half below 2 * 7^11, taken modulo
+// 7^11, gives its eleven base-7 digits lowest first, and a higher half gives none.
+std::vector<unsigned> DigitsByTheRule(std::uint64_t seed, std::size_t count, unsigned salts[2],
+                                      unsigned& dropped) {
+  RandomSource source{seed};
+  const std::uint64_t first = Next64(source);
+  salts[0] = static_cast<unsigned>(first & 0xFF);
+  salts[1] = static_cast<unsigned>((first >> 8) & 0xFF);
+  std::vector<unsigned> digits;
+  dropped = 0;
+  while (digits.size() < count) {
+    const std::uint64_t output = Next64(source);
+    for (const std::uint64_t half : {output & 0xFFFFFFFFu, output >> 32u}) {
+      if (half >= 2ull * 1977326743ull) {
+        ++dropped;
+        continue;
+      }
+      std::uint64_t rest = half % 1977326743ull;
+      for (int d = 0; d < 11; ++d, rest /= 7)
+        digits.push_back(static_cast<unsigned>(rest % 7));
     }
   }
+  digits.resize(count);
+  return digits;
 }
 
-TEST(RandomSource, IsTheHighWordOfTheProductWhenNothingIsRejected) {
-  // Lemire's reduction: the draw is the high 64 bits of the 128-bit product of the output and
-  // the bound; a plain modulo would give other values.
-  for (std::uint32_t bound : {7u, 256u, 1000003u}) {
-    RandomSource a{42};
-    RandomSource b{42};
-    for (int i = 0; i < 1000; ++i) {
-      const std::uint64_t output = Next64(b);
-      const auto expected =
-          static_cast<std::uint32_t>((static_cast<Unsigned128>(output) * bound) >> 64);
-      // A rejection (a low word below 2^64 mod bound) is too rare to meet with these seeds.
-      ASSERT_EQ(RandomBelow(a, bound), expected) << "bound " << bound << " draw " << i;
+TEST(EncodingDraws, FollowTheirRule) {
+  unsigned droppedInAll = 0;
+  for (std::uint64_t seed : {0ull, 1ull, 42ull, 86400000ull, ~0ull}) {
+    unsigned salts[2];
+    unsigned dropped = 0;
+    const std::vector<unsigned> expected = DigitsByTheRule(seed, 400, salts, dropped);
+    droppedInAll += dropped;
+    EncodingDraws draws(seed);
+    EXPECT_EQ(draws.LeadSalt(), salts[0]) << "seed " << seed;
+    EXPECT_EQ(draws.TailSalt(), salts[1]) << "seed " << seed;
+    // One at a time and in a block give the same draws.
+    EncodingDraws block(seed);
+    std::vector<std::uint8_t> inBlock(expected.size());
+    block.Digits(inBlock.data(), inBlock.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(draws.NextDigit(), expected[i]) << "seed " << seed << " draw " << i;
+      ASSERT_EQ(inBlock[i], expected[i]) << "seed " << seed << " draw " << i;
     }
   }
+  EXPECT_GT(droppedInAll, 0u) << "no half was dropped: the seeds do not show the rejection";
 }
 
 // Pearson's statistic of counts against equal expectations.
-double ChiSquare(const std::vector<unsigned>& counts, unsigned draws) {
+double ChiSquare(const std::vector<unsigned>& counts) {
+  unsigned draws = 0;
+  for (unsigned c : counts)
+    draws += c;
   const double expected = static_cast<double>(draws) / static_cast<double>(counts.size());
   double sum = 0;
   for (unsigned c : counts) {
@@ -65,21 +85,31 @@ double ChiSquare(const std::vector<unsigned>& counts, unsigned draws) {
   return sum;
 }
 
-TEST(RandomSource, SaltsAndMaskDigitsAreUniform) {
-  // Critical values of the chi-square distribution at p = 0.001: a uniform source exceeds them
-  // once in a thousand seeds, and these seeds are fixed.
-  struct Case {
-    std::uint32_t bound;
-    double limit;
-  };
-  for (const Case& c : {Case{7, 22.46}, Case{256, 330.5}}) {
-    RandomSource source{2024};
-    std::vector<unsigned> counts(c.bound, 0);
-    const unsigned draws = 400 * c.bound;
-    for (unsigned i = 0; i < draws; ++i)
-      ++counts[RandomBelow(source, c.bound)];
-    EXPECT_LT(ChiSquare(counts, draws), c.limit) << "bound " << c.bound;
+TEST(EncodingDraws, SaltsAndMaskDigitsAreUniformOverConsecutiveSeeds) {
+  // The tool seeds with consecutive millisecond counts, so the tables are over seeds 0 to
+  // 102399: the lead salt, the tail salt, and the mask digit draws of the triples of a
+  // 254-byte password. The limits are the chi-square critical values at p = 0.001 (255 and 6
+  // degrees of freedom); the seeds are fixed.
+  constexpr unsigned kSeeds = 400 * 256;
+  std::vector<unsigned> lead(256, 0);
+  std::vector<unsigned> tail(256, 0);
+  std::vector<unsigned> masks(7, 0);
+  for (std::uint64_t seed = 0; seed < kSeeds; ++seed) {
+    EncodingDraws draws(seed);
+    ++lead[draws.LeadSalt()];
+    ++tail[draws.TailSalt()];
+    for (int t = 0; t < 257; ++t)
+      ++masks[draws.NextDigit()];
   }
+  const double leadFigure = ChiSquare(lead);
+  const double tailFigure = ChiSquare(tail);
+  const double maskFigure = ChiSquare(masks);
+  RecordProperty("chi_square_lead_salt", testing::PrintToString(leadFigure));
+  RecordProperty("chi_square_tail_salt", testing::PrintToString(tailFigure));
+  RecordProperty("chi_square_mask_digits", testing::PrintToString(maskFigure));
+  EXPECT_LT(leadFigure, 330.5) << "lead salt";
+  EXPECT_LT(tailFigure, 330.5) << "tail salt";
+  EXPECT_LT(maskFigure, 22.46) << "mask digits";
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The choice of the codec's path, made once from what the processor runs.
+#include "codec/paths.h"
+
+#include <atomic>
+
+#if PWSCRAMBLE_HAVE_AVX2
+#include <cpuid.h>
+#endif
+
+namespace pwscramble {
+
+#if PWSCRAMBLE_HAVE_AVX2
+// In vector_avx2.cpp, built for AVX2.
+extern const CodecPath kAvx2Path;
+#endif
+
+namespace {
+
+constexpr CodecPath kScalarPath = {"scalar", ReadTriplesScalar, EncodeScalar};
+
+#if PWSCRAMBLE_HAVE_AVX2
+// AVX2 in the processor, and the system saving the vector registers across task switches.
+bool ProcessorRunsAvx2() noexcept {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool osSavesState = (c & bit_OSXSAVE) != 0;
+  if (!osSavesState || (c & bit_AVX) == 0) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // SSE and AVX state
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+}
+#endif
+
+}  // namespace
+
+const CodecPath& ScalarPath() noexcept {
+  return kScalarPath;
+}
+
+const CodecPath* VectorPath() noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  // A benign race: every thread that finds no answer yet computes the same one.
+  static std::atomic<int> runs{-1};
+  int known = runs.load(std::memory_order_relaxed);
+  if (known < 0) {
+    known = ProcessorRunsAvx2() ? 1 : 0;
+    runs.store(known, std::memory_order_relaxed);
+  }
+  return known != 0 ? &kAvx2Path : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const CodecPath& ChosenPath() noexcept {
+#if PWSCRAMBLE_FORCE_SCALAR
+  return kScalarPath;
+#else
+  const CodecPath* const vector = VectorPath();
+  return vector != nullptr ? *vector : kScalarPath;
+#endif
+}
+
+}  // namespace pwscramble

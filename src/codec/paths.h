@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The codec's two ways through its hot loops: a portable scalar one, and on x86-64 a vector one
+// (AVX2) chosen once from what the processor runs. Both give the same bytes for every input;
+// everything around the loops (the order of reading, the general triple rule, the checks) is
+// written once, in decoder.cpp and encoder.cpp. Internal to the codec, for its tests, fuzzers
+// and benchmarks.
+#ifndef PWSCRAMBLE_CODEC_PATHS_H
+#define PWSCRAMBLE_CODEC_PATHS_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/internal.h"
+#include "codec/random.h"
+
+// The vector path is built for x86-64 with the compilers that take a target attribute.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PWSCRAMBLE_HAVE_AVX2 1
+#else
+#define PWSCRAMBLE_HAVE_AVX2 0
+#endif
+
+namespace pwscramble {
+
+struct CodecPath {
+  const char* name;
+  // Reads the triples at text, up to count of them, that are in the encoder's form: a first
+  // character '0' or above (a hundreds digit, a mask digit, or any other character the decoder
+  // takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
+  // not, stores the bytes read at out, rewrites each first character above '2' to '0', and
+  // returns how many triples it read. Reads and writes nothing of the text after the triples
+  // it returns, but reads at most count triples.
+  std::size_t (*readTriples)(char* text, std::size_t count, std::uint8_t* out) noexcept;
+  // EncodePasswordInto on this path.
+  std::size_t (*encode)(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+};
+
+// The portable path, which every build has.
+const CodecPath& ScalarPath() noexcept;
+
+// The vector path when this build has one and the processor runs it; nullptr otherwise.
+const CodecPath* VectorPath() noexcept;
+
+// The path that DecodeChecked and EncodePasswordInto take: the vector path when there is one,
+// unless the build was configured with PWSCRAMBLE_FORCE_SCALAR. Chosen on the first call.
+const CodecPath& ChosenPath() noexcept;
+
+// DecodeChecked on the given path.
+bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept;
+
+// The scalar path's loops, which the vector path uses for what is shorter than its vectors.
+std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+
+// The three decimal digits of every byte value and a zero byte, in memory order, and for each
+// value the bits that a mask digit sets in its first character: '0' | m is the digit m for m from
+// 3 to 9, so that a value below 100 takes its mask digit without a branch.
+struct TripleTable {
+  char digits[256][4];
+  std::uint8_t maskBits[256];
+};
+
+constexpr TripleTable MakeTripleTable() noexcept {
+  TripleTable table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    table.digits[v][0] = static_cast<char>('0' + v / 100);
+    table.digits[v][1] = static_cast<char>('0' + v / 10 % 10);
+    table.digits[v][2] = static_cast<char>('0' + v % 10);
+    table.maskBits[v] = v < 100 ? 0x0F : 0;
+  }
+  return table;
+}
+
+inline constexpr TripleTable kTriples = MakeTripleTable();
+
+// Writes the triple of value at out, with the mask digit 3 + draw (draw 0 to 6) when value is
+// below 100, and a zero byte after it, which the next triple overwrites.
+inline char* WriteTriple(std::uint8_t value, unsigned draw, char* out) noexcept {
+  std::uint32_t word;
+  std::memcpy(&word, kTriples.digits[value], 4);
+  const std::uint32_t first = (draw + 3) & kTriples.maskBits[value];
+  word |= std::endian::native == std::endian::little ? first : first << 24;
+  std::memcpy(out, &word, 4);
+  return out + 3;
+}
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_CODEC_PATHS_H

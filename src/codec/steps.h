@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// Each position's scramble step, derived once from the scramble table, for the scramble itself
+// and for the encoders, which apply the forward step while they write the triples. Internal to
+// the codec.
+#ifndef PWSCRAMBLE_CODEC_STEPS_H
+#define PWSCRAMBLE_CODEC_STEPS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/internal.h"
+
+namespace pwscramble {
+
+// The mask that mixes the length in (0xFF where it is, 0 elsewhere) and the rotation as a
+// multiplier: a byte times 2^k holds the byte rotated left by k in its two bytes OR-ed together.
+// Testing the seven rules at every byte cost twice the instructions of the rest of the round
+// trip, and the multiply needs no test of k, so compilers vectorise the loops
+// (bench/codec_instructions.sh).
+struct StepTable {
+  std::uint8_t mixMask[256];
+  std::uint16_t forward[256];  // 2^k for the rule's rotation, taken as a rotation left by k
+  std::uint16_t inverse[256];  // 2^(8 - k), the rotation back
+};
+
+constexpr StepTable MakeStepTable() noexcept {
+  StepTable table{};
+  for (std::size_t i = 1; i < 256; ++i) {
+    std::size_t r = 0;
+    while (r + 1 < kRotationRuleCount && i % RotationSchedule[r].divisor != 0)
+      ++r;
+    const RotationRule& rule = RotationSchedule[r];
+    const unsigned left =
+        rule.direction == RotationDirection::kLeft ? rule.amount : 8u - rule.amount;
+    table.mixMask[i] = i % LengthMixRule.period == LengthMixRule.residue ? 0xFF : 0;
+    table.forward[i] = static_cast<std::uint16_t>(1u << left);
+    table.inverse[i] = static_cast<std::uint16_t>(1u << (8 - left));
+  }
+  return table;
+}
+
+inline constexpr StepTable kSteps = MakeStepTable();
+
+constexpr std::uint8_t RotateBy(unsigned byte, unsigned factor) noexcept {
+  const unsigned product = byte * factor;
+  return static_cast<std::uint8_t>(product | (product >> 8));
+}
+
+// The forward step of position i (1 to 255) in a text of length n.
+constexpr std::uint8_t ForwardStep(std::uint8_t byte, std::size_t i, std::uint8_t n) noexcept {
+  return RotateBy(static_cast<unsigned>(byte ^ (n & kSteps.mixMask[i])), kSteps.forward[i]);
+}
+
+// The inverse step of position i in a text of length n: the rotation back, then the length mix.
+constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_t n) noexcept {
+  return static_cast<std::uint8_t>(RotateBy(byte, kSteps.inverse[i]) ^ (n & kSteps.mixMask[i]));
+}
+
+// ScrambleInverse of a text whose content bytes are still salted, the salts taken off first:
+// the byte at an even position (counted from the length byte at 0) takes evenSalt, one at an
+// odd position oddSalt. Byte 0 must already be unsalted; it and the bytes after its length
+// are neither read nor written. The decoder's salts are taken off this way, so that its result
+// is built in place in one pass.
+void UnsaltAndScrambleInverse(ShortText& text, std::uint8_t evenSalt,
+                              std::uint8_t oddSalt) noexcept;
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_CODEC_STEPS_H

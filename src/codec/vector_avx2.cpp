@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// The vector path for x86-64 processors with AVX2, built with a target attribute so that the
+// rest of the library runs on any x86-64 processor. Each 256-bit register holds two groups of
+// 16 triples, one a 128-bit lane, so that two groups at any two places (the last one
+// overlapping the one before it) are read or written at once; what is shorter than a group is
+// left to the scalar loops, and gives the same bytes there.
+#include "codec/paths.h"
+
+#if PWSCRAMBLE_HAVE_AVX2
+
+#include <immintrin.h>
+#include <string.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/internal.h"
+#include "codec/random.h"
+#include "codec/steps.h"
+
+#define PWSCRAMBLE_AVX2 __attribute__((target("avx2")))
+
+namespace pwscramble {
+
+namespace {
+
+constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit loads
+
+// The shuffle that gathers component c (0 the first character, 1 the tens, 2 the units) of the
+// 16 triples of a group from its q-th 16 bytes (q 0 to 2); 0x80 clears a byte.
+struct Shuffles {
+  std::uint8_t gather[3][3][16];   // [component][part]
+  std::uint8_t scatter[3][3][16];  // [part][component]: the inverse, for writing
+  std::uint8_t firstChar[3][16];   // 0xFF where the part holds a first character
+  std::uint8_t highest[3][16];     // the highest byte of the encoder's form at each place
+};
+
+constexpr Shuffles MakeShuffles() noexcept {
+  Shuffles s{};
+  for (unsigned q = 0; q < 3; ++q) {
+    for (unsigned j = 0; j < 16; ++j) {
+      const unsigned p = 16 * q + j;  // place in the group's 48 bytes
+      s.firstChar[q][j] = p % 3 == 0 ? 0xFF : 0;
+      s.highest[q][j] = p % 3 == 0 ? 0xFF : '9';
+      for (unsigned c = 0; c < 3; ++c) {
+        // Gathering: lane byte j of component c is triple j's character c, at place 3j + c.
+        const unsigned from = 3 * j + c;
+        s.gather[c][q][j] =
+            from >= 16 * q && from < 16 * q + 16 ? static_cast<std::uint8_t>(from - 16 * q) : 0x80;
+        // Scattering: place p holds character p % 3 of triple p / 3.
+        s.scatter[q][c][j] = p % 3 == c ? static_cast<std::uint8_t>(p / 3) : 0x80;
+      }
+    }
+  }
+  return s;
+}
+
+constexpr Shuffles kShuffles = MakeShuffles();
+
+PWSCRAMBLE_AVX2 inline __m256i Broadcast(const std::uint8_t* sixteen) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
+}
+
+PWSCRAMBLE_AVX2 inline __m256i Load2(const void* a, const void* b) {
+  const __m128i low = _mm_loadu_si128(static_cast<const __m128i*>(a));
+  const __m128i high = _mm_loadu_si128(static_cast<const __m128i*>(b));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+PWSCRAMBLE_AVX2 inline void Store2(void* a, void* b, __m256i v) {
+  _mm_storeu_si128(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
+}
+
+PWSCRAMBLE_AVX2 inline __m256i Splat(std::uint8_t byte) {
+  return _mm256_set1_epi8(static_cast<char>(byte));
+}
+
+// 10 * x for bytes of at most 25.
+PWSCRAMBLE_AVX2 inline __m256i TimesTen(__m256i x) {
+  const __m256i two = _mm256_add_epi8(x, x);
+  const __m256i eight = _mm256_add_epi8(_mm256_add_epi8(two, two), _mm256_add_epi8(two, two));
+  return _mm256_add_epi8(eight, two);
+}
+
+// Reads the groups of 16 triples at a and b (which may overlap) when all 32 are in the encoder's
+// form: their bytes to outA and outB, their first characters above '2' rewritten to '0'. Writes
+// nothing and returns false otherwise.
+PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8_t* outB) {
+  __m256i part[3];
+  __m256i valid = _mm256_set1_epi8(-1);
+  for (unsigned q = 0; q < 3; ++q) {
+    part[q] = Load2(a + 16 * q, b + 16 * q);
+    // In the encoder's form when '0' <= byte <= highest: the clamped byte is the byte.
+    const __m256i clamped =
+        _mm256_min_epu8(_mm256_max_epu8(part[q], Splat('0')), Broadcast(kShuffles.highest[q]));
+    valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(clamped, part[q]));
+  }
+  if (_mm256_movemask_epi8(valid) != -1) return false;
+
+  __m256i component[3];
+  for (unsigned c = 0; c < 3; ++c) {
+    __m256i gathered = _mm256_setzero_si256();
+    for (unsigned q = 0; q < 3; ++q)
+      gathered = _mm256_or_si256(gathered,
+                                 _mm256_shuffle_epi8(part[q], Broadcast(kShuffles.gather[c][q])));
+    component[c] = _mm256_sub_epi8(gathered, Splat('0'));
+  }
+  // A first character '0' to '2' is its hundreds; every one above stands for 0.
+  const __m256i hundredsTable =
+      _mm256_setr_epi8(0, 100, static_cast<char>(200), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       100, static_cast<char>(200), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i hundreds =
+      _mm256_shuffle_epi8(hundredsTable, _mm256_min_epu8(component[0], Splat(3)));
+  // The byte is the value modulo 256, which byte additions give.
+  const __m256i values =
+      _mm256_add_epi8(_mm256_add_epi8(hundreds, TimesTen(component[1])), component[2]);
+  Store2(outA, outB, values);
+
+  for (unsigned q = 0; q < 3; ++q) {
+    const __m256i above2 =
+        _mm256_and_si256(Broadcast(kShuffles.firstChar[q]),
+                         _mm256_cmpeq_epi8(_mm256_max_epu8(part[q], Splat('3')), part[q]));
+    Store2(a + 16 * q, b + 16 * q, _mm256_blendv_epi8(part[q], Splat('0'), above2));
+  }
+  return true;
+}
+
+PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
+                                            std::uint8_t* out) noexcept {
+  std::size_t k = 0;
+  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
+    char* const a = text + 3 * k;
+    if (!ReadGroups(a, a + 3 * kGroup, out + k, out + k + kGroup))
+      return k + ReadTriplesScalar(a, count - k, out + k);
+  }
+  if (count - k >= kGroup) {
+    // The last group ends with the last triple and overlaps the one before it, which reads the
+    // same bytes again to the same values.
+    const std::size_t last = count - kGroup;
+    if (ReadGroups(text + 3 * k, text + 3 * last, out + k, out + last)) return count;
+  }
+  return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
+}
+
+// Writes the triples of the groups of 16 values at a and b (by index into values and draws) to
+// out: the hundreds digit of a value of 100 or more, its mask digit 3 + draw otherwise, then the
+// tens and units.
+PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t* draws,
+                                 std::size_t a, std::size_t b, char* out) {
+  const __m256i v = Load2(values + a, values + b);
+  const __m256i atLeast100 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(100)), v);
+  const __m256i atLeast200 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(200)), v);
+  const __m256i below100 =
+      _mm256_sub_epi8(_mm256_sub_epi8(v, _mm256_and_si256(atLeast100, Splat(100))),
+                      _mm256_and_si256(atLeast200, Splat(100)));
+  // Tens: the high half of x * 6554 is x / 10 for x below 100, in each 16-bit half.
+  const __m256i lowBytes = _mm256_and_si256(below100, _mm256_set1_epi16(0x00FF));
+  const __m256i highBytes = _mm256_srli_epi16(below100, 8);
+  const __m256i tenth = _mm256_set1_epi16(6554);
+  const __m256i tens = _mm256_or_si256(_mm256_mulhi_epu16(lowBytes, tenth),
+                                       _mm256_slli_epi16(_mm256_mulhi_epu16(highBytes, tenth), 8));
+  const __m256i units = _mm256_sub_epi8(below100, TimesTen(tens));
+  // The hundreds digit is '0' minus the two masks (each -1 where it holds).
+  const __m256i hundredsDigit =
+      _mm256_sub_epi8(_mm256_sub_epi8(Splat('0'), atLeast100), atLeast200);
+  const __m256i maskDigit = _mm256_add_epi8(Load2(draws + a, draws + b), Splat('3'));
+  const __m256i component[3] = {
+      _mm256_blendv_epi8(maskDigit, hundredsDigit, atLeast100),
+      _mm256_add_epi8(tens, Splat('0')),
+      _mm256_add_epi8(units, Splat('0')),
+  };
+  for (unsigned q = 0; q < 3; ++q) {
+    __m256i part = _mm256_setzero_si256();
+    for (unsigned c = 0; c < 3; ++c)
+      part = _mm256_or_si256(part,
+                             _mm256_shuffle_epi8(component[c], Broadcast(kShuffles.scatter[q][c])));
+    Store2(out + 3 * a + 16 * q, out + 3 * b + 16 * q, part);
+  }
+}
+
+PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed,
+                                       char* out) noexcept {
+  const std::size_t count = EncodedLength(Length(password)) / 3;
+  if (count < kGroup) return EncodeScalar(password, seed, out);
+
+  // The values of all triples in writing order, as EncodeScalar computes them one by one, and a
+  // mask digit draw for each.
+  EncodingDraws draws(seed);
+  const std::uint8_t leadSalt = draws.LeadSalt();
+  const std::uint8_t tailSalt = draws.TailSalt();
+  const auto length = static_cast<std::uint8_t>(Length(password));
+  std::uint8_t values[kMaxEncodedDigits / 3];
+  std::uint8_t digits[kMaxEncodedDigits / 3];
+  values[0] = leadSalt;
+  values[1] = length ^ tailSalt;
+  const std::uint8_t salts[2] = {leadSalt, tailSalt};
+  for (std::size_t k = 2; k <= std::size_t{length} + 1; ++k) {
+    const std::size_t i = length + 2 - k;
+    values[k] = static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
+  }
+  values[count - 1] = tailSalt;
+  draws.Digits(digits, count);
+
+  std::size_t g = 0;
+  for (; count - g > 2 * kGroup; g += 2 * kGroup)
+    WriteGroups(values, digits, g, g + kGroup, out);
+  // The last two groups end with the last triple; they may overlap each other and the groups
+  // before them, and write the same bytes where they do.
+  const std::size_t last = count - kGroup;
+  WriteGroups(values, digits, count - g > kGroup ? g : last, last, out);
+  out[3 * count] = '\0';
+  explicit_bzero(values, count);
+  return 3 * count;
+}
+
+}  // namespace
+
+extern const CodecPath kAvx2Path;
+const CodecPath kAvx2Path = {"avx2", ReadTriplesAvx2, EncodeAvx2};
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_HAVE_AVX2
