@@ -4,6 +4,7 @@
 #   pwscramble         Runtime      the programs and their man pages
 #   libpwscramble2     Library      the shared library, the package named after its SONAME
 #   libpwscramble-dev  Development  headers, static library, the .so link, CMake package, .pc
+#   python3-pwscramble Python       the Python module, when the build has it
 # The build is configured with -DCMAKE_INSTALL_PREFIX=/usr, so that the library directory is the
 # multiarch one (cpack stops otherwise), and needs dpkg-shlibdeps (dpkg-dev) for the packages'
 # dependencies. packaging/debian/README.md tells what each file and variable is for.
@@ -66,12 +67,33 @@ string(JOIN "\n" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "This package holds the headers, the static library, the CMake package and"
   "the pkg-config file.")
 
+# python3-pwscramble, of the Python component, when the build has the module
+# (python/CMakeLists.txt): the module carries the static library, so it depends on the C library,
+# which dpkg-shlibdeps finds, and on the interpreter of the version it is built for.
+if(TARGET pwscramble_python)
+  list(APPEND CPACK_COMPONENTS_ALL Python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-pwscramble)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${PWSCRAMBLE_PYTHON_DEB_DEPENDS}")
+  string(JOIN "\n" CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "keyless, reversible scramble of a password into digits - Python 3"
+    "The pwscramble library turns a password into one line of decimal digits that"
+    "differs on every call, and turns such a line back into the password."
+    ${_pwscramble_deb_warning}
+    ""
+    "This package holds the Python 3 module pwscramble.")
+endif()
+
 # The copyright file and changelog.Debian.gz that Debian wants in every package; they need gzip.
 include(${CMAKE_CURRENT_LIST_DIR}/PwscrambleDebianFiles.cmake)
 if(PWSCRAMBLE_GZIP)
   pwscramble_debian_files(${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} Runtime)
   pwscramble_debian_files(${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} Library)
   pwscramble_debian_files(${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME} Development)
+  if(TARGET pwscramble_python)
+    pwscramble_debian_files(${CPACK_DEBIAN_PYTHON_PACKAGE_NAME} Python)
+  endif()
 endif()
 
 find_program(PWSCRAMBLE_DPKG_SHLIBDEPS dpkg-shlibdeps)

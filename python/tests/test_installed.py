@@ -31,10 +31,10 @@ def test_installed_package_imports_in_a_clean_interpreter(tmp_path):
                    env=dict(os.environ, DESTDIR=str(tmp_path)), check=True, capture_output=True,
                    timeout=120)
     site_dir = tmp_path / install_path.lstrip("/")
-    installed = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file())
+    # The component installed on its own also has the Debian package's files in share/doc.
+    installed = sorted(str(p.relative_to(site_dir)) for p in site_dir.rglob("*") if p.is_file())
     module = "pwscramble/__init__" + sysconfig.get_config_var("EXT_SUFFIX")
-    assert installed == sorted(str((site_dir / name).relative_to(tmp_path))
-                               for name in (module, "pwscramble/__init__.pyi", "pwscramble/py.typed"))
+    assert installed == sorted([module, "pwscramble/__init__.pyi", "pwscramble/py.typed"])
     assert stat.S_IMODE((site_dir / module).stat().st_mode) == 0o644
     result = subprocess.run([sys.executable, "-I", "-S", "-c", CHECK, str(site_dir)], env={},
                             capture_output=True, check=True, timeout=60)

@@ -6,7 +6,8 @@
 # of its component installs, owned by root. The later package tests use these packages.
 #
 # Variables: SOURCE_DIR, WORK_DIR, GENERATOR, MAKE_PROGRAM, C_COMPILER, CXX_COMPILER, CPACK,
-# DPKG_DEB, VERSION, MULTIARCH, PROGRAMS.
+# DPKG_DEB, VERSION, MULTIARCH, PROGRAMS, PYTHON_PACKAGE and PYTHON (the Python module's
+# interpreter).
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 set(PACKAGES_DIR "${WORK_DIR}/packages")
 include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
@@ -25,8 +26,9 @@ run_step("cpack -G DEB"
   COMMAND "${CPACK}" --config "${build}/CPackConfig.cmake" -G DEB -B "${PACKAGES_DIR}")
 file(GLOB all_packages "${PACKAGES_DIR}/*.deb")
 list(LENGTH all_packages count)
-if(NOT count EQUAL 3)
-  message(FATAL_ERROR "cpack made ${count} packages, not three: ${all_packages}")
+list(LENGTH DEB_PACKAGES expected)
+if(NOT count EQUAL expected)
+  message(FATAL_ERROR "cpack made ${count} packages, not ${expected}: ${all_packages}")
 endif()
 
 # What the build told cpack: the maintainer and each package's description.
@@ -37,6 +39,8 @@ set(component_of_libpwscramble-dev Development)
 set(section_of_pwscramble utils)
 set(section_of_libpwscramble2 libs)
 set(section_of_libpwscramble-dev libdevel)
+set(component_of_python3-pwscramble Python)
+set(section_of_python3-pwscramble python)
 
 set(lib "usr/lib/${MULTIARCH}")
 set(needed_pwscramble usr/share/doc/pwscramble/copyright
@@ -52,6 +56,15 @@ set(needed_libpwscramble-dev usr/include/pwscramble/pwscramble.h
   ${lib}/cmake/pwscramble/pwscrambleConfig.cmake
   ${lib}/cmake/pwscramble/pwscrambleConfigVersion.cmake
   usr/share/doc/libpwscramble-dev/copyright usr/share/doc/libpwscramble-dev/changelog.Debian.gz)
+if(PYTHON_PACKAGE)
+  run_step("the interpreter's suffix of extension modules" COMMAND "${PYTHON}" -c
+    "import sysconfig; print(sysconfig.get_config_var('EXT_SUFFIX'), end='')"
+    OUTPUT_VARIABLE ext_suffix)
+  set(site usr/lib/python3/dist-packages/pwscramble)
+  set(needed_python3-pwscramble ${site}/__init__${ext_suffix} ${site}/__init__.pyi
+    ${site}/py.typed usr/share/doc/python3-pwscramble/copyright
+    usr/share/doc/python3-pwscramble/changelog.Debian.gz)
+endif()
 
 set(architecture "")
 foreach(package IN LISTS DEB_PACKAGES)
@@ -157,6 +170,23 @@ endif()
 deb_file(libpwscramble-dev deb)
 deb_field("${deb}" Depends depends)
 expect_equal("libpwscramble-dev: Depends" "${depends}" "libpwscramble2 (= ${DEB_VERSION})")
+# The Python module carries the static library: it needs the C library and the interpreter of
+# its own version, not libpwscramble2.
+if(PYTHON_PACKAGE)
+  run_step("the interpreter's version" COMMAND "${PYTHON}" -c
+    "import sys; print('%d.%d %d.%d' % (sys.version_info[:2] + (sys.version_info[0], sys.version_info[1] + 1)), end='')"
+    OUTPUT_VARIABLE versions)
+  string(REPLACE " " ";" versions "${versions}")
+  list(GET versions 0 version)
+  list(GET versions 1 next)
+  deb_file(python3-pwscramble deb)
+  deb_field("${deb}" Depends depends)
+  string(REPLACE "." "\\." version "${version}")
+  string(REPLACE "." "\\." next "${next}")
+  if(NOT depends MATCHES "^python3 \\(<< ${next}\\), python3 \\(>= ${version}~\\), libc6 \\(>= [0-9.]+\\)$")
+    message(FATAL_ERROR "python3-pwscramble: Depends '${depends}'")
+  endif()
+endif()
 
 # The library's control files: dpkg runs ldconfig once through the trigger; packages built
 # against the library depend on it through shlibs and symbols (install.debian_symbols checks the

@@ -3,7 +3,8 @@
 # builds examples/consumer against the installed development files (consumer_steps.cmake), then
 # purges the packages and checks that dpkg took every file away again.
 #
-# Variables: PACKAGES_DIR, WORK_DIR, DPKG, DPKG_DEB, DPKG_QUERY, VERSION, MULTIARCH, and those of
+# Variables: PACKAGES_DIR, WORK_DIR, DPKG, DPKG_DEB, DPKG_QUERY, VERSION, MULTIARCH,
+# PYTHON_PACKAGE and PYTHON (the interpreter, for python3-pwscramble), and those of
 # consumer_steps.cmake.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
@@ -99,6 +100,24 @@ run_step("installed pwscramble-decode on the line of pwscramble-encode"
   OUTPUT_HEX password_hex)
 expect_equal("bytes decoded from the line of the installed pwscramble-encode" "${password_hex}"
   "${expected_hex}")
+
+# The Python module, where the package put it, imported by a clean interpreter: no environment,
+# no site directories, the root's dist-packages first on sys.path, and no bytecode written into
+# the root. It decodes the line that the installed pwscramble wrote, CR LF included.
+if(PYTHON_PACKAGE)
+  set(site "${root}/usr/lib/python3/dist-packages")
+  run_step("installed Python module" COMMAND env -i "${PYTHON}" -I -S -B -c [=[
+import sys
+site = sys.argv[1]
+sys.path.insert(0, site)
+import pwscramble
+assert pwscramble.__file__.startswith(site + "/pwscramble/"), pwscramble.__file__
+with open(sys.argv[2], "rb") as stored:
+    sys.stdout.write(pwscramble.decode_str(stored.read()))
+]=] "${site}" "${WORK_DIR}/stored.txt"
+    OUTPUT_VARIABLE decoded)
+  expect_equal("the stored line decoded by the installed Python module" "${decoded}" "okay.")
+endif()
 
 # The development files, where the package put them.
 build_consumers("${WORK_DIR}/consumer" "${root}/usr" "lib/${MULTIARCH}" "lib/${MULTIARCH}/pkgconfig"

@@ -6,6 +6,10 @@
 # The package version: the release that PwscramblePackage.cmake sets is 1.
 set(DEB_VERSION "${VERSION}-1")
 set(DEB_PACKAGES pwscramble libpwscramble2 libpwscramble-dev)
+# PYTHON_PACKAGE: the build has the Python module, and python3-pwscramble with it.
+if(PYTHON_PACKAGE)
+  list(APPEND DEB_PACKAGES python3-pwscramble)
+endif()
 
 # Sets var to the one .deb of package in PACKAGES_DIR, named <package>_<version>_<arch>.deb.
 function(deb_file package var)

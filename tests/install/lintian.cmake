@@ -3,7 +3,7 @@
 # information or pedantic tag that the packages do not override with a reason (an override that
 # no longer matches is reported too).
 #
-# Variables: PACKAGES_DIR, WORK_DIR, LINTIAN, VERSION.
+# Variables: PACKAGES_DIR, WORK_DIR, LINTIAN, VERSION, PYTHON_PACKAGE.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_steps.cmake)
 

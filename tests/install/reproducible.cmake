@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Reproducible packages: two builds of the source tree's last commit, checked out in two
 # directories of different names and built there in a different time zone and locale, with no
-# SOURCE_DATE_EPOCH in the environment, give the same three Debian packages, byte for byte; every
+# SOURCE_DATE_EPOCH in the environment, give the same Debian packages, byte for byte; every
 # file in them is dated with the commit's time. Both run under umask 022, as dpkg-buildpackage
 # does: CMake's DEB generator gives the members of the .deb archive the modes that the umask
 # leaves on the files it writes.
 #
 # Variables: SOURCE_DIR, WORK_DIR, GIT, GENERATOR, MAKE_PROGRAM, C_COMPILER, CXX_COMPILER, CPACK,
-# DPKG_DEB, VERSION.
+# DPKG_DEB, VERSION, PYTHON_PACKAGE, PYTHON.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 
 fresh_directory("${WORK_DIR}")
@@ -51,8 +51,12 @@ list(SORT first_packages)
 list(SORT second_packages)
 expect_equal("packages of the second build" "${second_packages}" "${first_packages}")
 list(LENGTH first_packages count)
-if(NOT count EQUAL 3)
-  message(FATAL_ERROR "the builds made ${count} packages, not three: ${first_packages}")
+set(expected 3)
+if(PYTHON_PACKAGE)
+  set(expected 4)
+endif()
+if(NOT count EQUAL expected)
+  message(FATAL_ERROR "the builds made ${count} packages, not ${expected}: ${first_packages}")
 endif()
 
 set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
