@@ -72,6 +72,13 @@ void ReportWriteError(const char* program, std::uint32_t error) noexcept {
   Report(program, "write error: ", error == kNoProgress ? "no bytes written" : ErrorText(error));
 }
 
+void ReportPromptFailure(const char* program, const PasswordResult& result) noexcept {
+  if (result.noTerminal)
+    Report(program, "no terminal to ask for the password on");
+  else
+    Report(program, "cannot read the password: ", ErrorText(result.error));
+}
+
 void ReportUsageHint(const char* program) noexcept {
   Message message;
   for (const char* part : {"Try '", program, " --help' for more information."})

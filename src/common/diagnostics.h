@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace pwscramble {
 
 // "program: " and the parts given (nullptr ones left out), then an LF.
@@ -22,6 +24,10 @@ void ReportFileError(const char* program, const char* file, std::uint32_t error)
 
 // "program: write error: " and the system's text for error (or for a write that took nothing).
 void ReportWriteError(const char* program, std::uint32_t error) noexcept;
+
+// Why the password prompt gave no password: "program: no terminal to ask for the password on",
+// or "program: cannot read the password: " and the system's text.
+void ReportPromptFailure(const char* program, const PasswordResult& result) noexcept;
 
 // "Try 'program --help' for more information.", after a usage error.
 void ReportUsageHint(const char* program) noexcept;

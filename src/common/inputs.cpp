@@ -4,54 +4,111 @@
 #include <cstring>
 
 #include "common/diagnostics.h"
+#include "common/messages.h"
+#include "common/wipe.h"
 
 namespace pwscramble {
 
 namespace {
 
-// Reads handle to its end; returns the system's error code of a failed read, else 0.
-std::uint32_t ReadInput(const LineInputs& inputs, Handle handle, const char* name,
-                        LineHandler handler, void* context) noexcept {
-  LineReader reader(handle, inputs.lineBuffer, inputs.capacity);
-  std::uint64_t number = 0;
-  Line line;
-  while (inputs.out->error == 0) {
-    const LineStatus status = reader.Next(line);
-    if (status == LineStatus::kEnd) break;
-    if (status == LineStatus::kReadError) return reader.error();
-    if (!line.overflow && line.length > 0 && line.bytes[line.length - 1] == '\r') --line.length;
-    handler(context, line, name, ++number);
-  }
-  return 0;
-}
+constexpr char kStandardInputName[] = "-";
 
-bool ReadNamed(const LineInputs& inputs, const char* name, LineHandler handler,
-               void* context) noexcept {
-  const bool standardInput = std::strcmp(name, "-") == 0;
-  const char* const shownName = standardInput ? "stdin" : name;
-  Handle handle = kStandardInput;
-  if (!standardInput) {
-    const OpenResult opened = OpenFile(name);
-    if (opened.error != 0) {
-      ReportFileError(inputs.program, shownName, opened.error);
-      return false;
-    }
-    handle = opened.handle;
-  }
-  const std::uint32_t error = ReadInput(inputs, handle, shownName, handler, context);
-  if (error != 0) ReportFileError(inputs.program, shownName, error);
-  if (!standardInput) CloseHandle(handle);
-  return error == 0;
-}
+// More than a stored line of any of the programs holds; the rest of a longer line is skipped.
+constexpr std::size_t kStoredLineCapacity = 1024;
 
 }  // namespace
 
-bool ReadLines(const LineInputs& inputs, LineHandler handler, void* context) noexcept {
-  if (inputs.count == 0) return ReadNamed(inputs, "-", handler, context);
-  bool allRead = true;
-  for (int i = 0; i < inputs.count && inputs.out->error == 0; ++i)
-    allRead = ReadNamed(inputs, inputs.names[i], handler, context) && allRead;
-  return allRead;
+LineInputs::LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
+                       std::size_t capacity) noexcept
+    : program_(program), names_(names), count_(count), reader_(lineBuffer, capacity) {}
+
+LineInputs::~LineInputs() {
+  CloseCurrent();
+}
+
+void LineInputs::CloseCurrent() noexcept {
+  if (open_ && handle_ != kStandardInput) CloseHandle(handle_);
+  open_ = false;
+}
+
+bool LineInputs::OpenNext() noexcept {
+  while (nextName_ < (count_ == 0 ? 1 : count_)) {
+    const char* const name = count_ == 0 ? kStandardInputName : names_[nextName_];
+    ++nextName_;
+    const bool standardInput = std::strcmp(name, kStandardInputName) == 0;
+    name_ = standardInput ? "stdin" : name;
+    handle_ = kStandardInput;
+    if (!standardInput) {
+      const OpenResult opened = OpenFile(name);
+      if (opened.error != 0) {
+        ReportFileError(program_, name_, opened.error);
+        allRead_ = false;
+        continue;
+      }
+      handle_ = opened.handle;
+    }
+    open_ = true;
+    number_ = 0;
+    reader_.Start(handle_);
+    return true;
+  }
+  return false;
+}
+
+InputEvent LineInputs::Next(InputLine& line) noexcept {
+  for (;;) {
+    if (!open_ && !OpenNext()) return InputEvent::kEnd;
+    Line read;
+    const LineStatus status = reader_.Next(read);
+    if (status == LineStatus::kLine) {
+      if (!read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r') --read.length;
+      ++number_;
+      line = {read, name_, number_, number_ == 1 && reader_.byteOrderMark()};
+      return InputEvent::kLine;
+    }
+    const std::uint32_t error = reader_.error();
+    CloseCurrent();
+    reader_.Start(kStandardInput);  // clears what the input left in the buffers
+    if (status == LineStatus::kReadError) {
+      ReportFileError(program_, name_, error);
+      allRead_ = false;
+      continue;
+    }
+    if (number_ == 0) {
+      line = {{nullptr, 0, false}, name_, 0, false};
+      return InputEvent::kEmptyInput;
+    }
+  }
+}
+
+StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
+                          std::size_t capacity) noexcept {
+  char* names[] = {const_cast<char*>(path)};
+  char lineBuffer[kStoredLineCapacity + 1];
+  const std::size_t kept = capacity < kStoredLineCapacity ? capacity : kStoredLineCapacity;
+  LineInputs inputs(program, names, 1, lineBuffer, kept);
+  StoredLine result = {false, 0, false};
+  bool found = false;
+  InputLine line;
+  for (;;) {
+    const InputEvent event = inputs.Next(line);
+    if (event == InputEvent::kEnd) break;
+    if (event == InputEvent::kEmptyInput || line.line.length == 0) continue;
+    if (found) {
+      ReportLine(program, line.name, line.number, kSecondLine);
+      Wipe(stored, capacity);
+      return {false, 0, false};
+    }
+    found = true;
+    std::memcpy(stored, line.line.bytes, line.line.length);
+    result = {true, line.line.length, line.line.overflow};
+  }
+  if (!inputs.allRead()) {
+    Wipe(stored, capacity);
+    return {false, 0, false};
+  }
+  if (!found) Report(program, std::strcmp(path, "-") == 0 ? "stdin" : path, ": ", kNoEncodedLine);
+  return result;
 }
 
 }  // namespace pwscramble

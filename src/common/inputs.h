@@ -8,29 +8,75 @@
 #include <cstdint>
 
 #include "common/line_reader.h"
-#include "common/writer.h"
 
 namespace pwscramble {
 
-// What a program does with one line: line holds the bytes before its LF without one CR before
-// the LF (an overflowing line keeps what was stored), name is the input as messages name it
-// ("stdin" for standard input) and number the line's number in that input, from 1.
-using LineHandler = void (*)(void* context, const Line& line, const char* name,
-                             std::uint64_t number) noexcept;
-
-struct LineInputs {
-  const char* program;        // for the messages
-  char* const* names;         // count names of files, "-" for standard input
-  int count;                  // 0: standard input alone
-  char* lineBuffer;           // capacity + 1 bytes, cleared when each input ends
-  std::size_t capacity;       // bytes kept of a line; the rest of a longer one is skipped
-  const BufferedWriter* out;  // the reading stops once a write to out has failed
+// A line of an input: bytes holds what came before its LF, without one CR before the LF (an
+// overflowing line keeps what was stored); name is the input as messages name it ("stdin" for
+// standard input), number the line's number in that input, from 1.
+struct InputLine {
+  Line line;
+  const char* name;
+  std::uint64_t number;
+  bool afterByteOrderMark;  // the first line of an input that began with a byte-order mark
 };
 
-// Hands every line of every input to handler, in order. An input that cannot be opened or read
-// is reported as "program: name: reason" and the next one is read. Returns false when some input
-// could not be opened or read.
-bool ReadLines(const LineInputs& inputs, LineHandler handler, void* context) noexcept;
+enum class InputEvent : std::uint8_t {
+  kLine,        // the next line is in the InputLine
+  kEmptyInput,  // an input ended without a single line; the InputLine names it, number 0
+  kEnd,         // every input has been read
+};
+
+// The lines of every input in order, for a program's own loop:
+//   while (inputs.Next(line) != InputEvent::kEnd) ...
+// An input that cannot be opened or read is reported as "program: name: reason" and the next
+// one is read.
+class LineInputs {
+ public:
+  // names: count file names, "-" for standard input; count 0 reads standard input alone.
+  // lineBuffer holds capacity + 1 bytes: the bytes kept of a line, the rest of a longer one
+  // being skipped; it is cleared when each input ends.
+  LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
+             std::size_t capacity) noexcept;
+  ~LineInputs();
+  LineInputs(const LineInputs&) = delete;
+  LineInputs& operator=(const LineInputs&) = delete;
+
+  InputEvent Next(InputLine& line) noexcept;
+  // False once some input could not be opened or read.
+  bool allRead() const noexcept { return allRead_; }
+
+ private:
+  // Opens the next input; false when there is none left.
+  bool OpenNext() noexcept;
+  void CloseCurrent() noexcept;
+
+  const char* program_;
+  char* const* names_;
+  int count_;
+  int nextName_ = 0;
+  bool open_ = false;
+  bool allRead_ = true;
+  Handle handle_ = kStandardInput;
+  const char* name_ = nullptr;
+  std::uint64_t number_ = 0;
+  LineReader reader_;
+};
+
+// The line of a file that stores one line, such as one password's encoded line.
+struct StoredLine {
+  bool read;  // false: the file could not be read or held no single line, which was reported
+  std::size_t length;
+  bool overflow;  // the line had more than the capacity's bytes, which were not kept
+};
+
+// Reads path ("-": standard input), which must hold exactly one line that is not empty, blank
+// lines before or after it aside, and copies that line (without its LF or CR LF, and without a
+// byte-order mark before it) into stored, of capacity bytes. An unreadable file, a file without
+// such a line ("program: path: no encoded line") and one with a second line ("program:
+// path:N: more than one line") are reported. Every other copy of the line is cleared.
+StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
+                          std::size_t capacity) noexcept;
 
 }  // namespace pwscramble
 

@@ -7,12 +7,53 @@
 
 namespace pwscramble {
 
-LineReader::LineReader(Handle handle, char* line, std::size_t capacity) noexcept
-    : handle_(handle), line_(line), capacity_(capacity) {}
+LineReader::LineReader(char* line, std::size_t capacity) noexcept
+    : line_(line), capacity_(capacity) {}
 
 LineReader::~LineReader() {
-  Wipe(chunk_, sizeof chunk_);
+  Clear();
+}
+
+void LineReader::Clear() noexcept {
+  Wipe(chunk_, fill_);
   Wipe(line_, capacity_ + 1);
+  next_ = 0;
+  fill_ = 0;
+}
+
+void LineReader::Start(Handle handle) noexcept {
+  Clear();
+  handle_ = handle;
+  ended_ = false;
+  atStart_ = true;
+  byteOrderMark_ = false;
+  error_ = 0;
+}
+
+bool LineReader::Refill() noexcept {
+  Wipe(chunk_, fill_);
+  next_ = 0;
+  fill_ = 0;
+  do {
+    const ReadResult result = ReadHandle(handle_, chunk_ + fill_, sizeof chunk_ - fill_);
+    if (result.error != 0) {
+      error_ = result.error;
+      ended_ = true;
+      return false;
+    }
+    if (result.read == 0) {
+      ended_ = true;
+      break;
+    }
+    fill_ += result.read;
+  } while (atStart_ && fill_ < kByteOrderMarkLength);
+  if (atStart_) {
+    atStart_ = false;
+    byteOrderMark_ = fill_ >= kByteOrderMarkLength &&
+                     std::memcmp(chunk_, kByteOrderMark, kByteOrderMarkLength) == 0;
+    if (byteOrderMark_) next_ = kByteOrderMarkLength;
+  }
+  return true;
 }
 
 LineStatus LineReader::Next(Line& line) noexcept {
@@ -20,21 +61,14 @@ LineStatus LineReader::Next(Line& line) noexcept {
   overflow_ = false;
   for (;;) {
     if (next_ == fill_) {
-      if (ended_) return LineStatus::kEnd;
-      const ReadResult result = ReadHandle(handle_, chunk_, sizeof chunk_);
-      if (result.error != 0) {
-        error_ = result.error;
-        ended_ = true;
-        return LineStatus::kReadError;
-      }
-      next_ = 0;
-      fill_ = result.read;
-      if (fill_ == 0) {
-        ended_ = true;
-        if (length_ == 0 && !overflow_) return LineStatus::kEnd;
+      if (ended_) {
+        if (length_ == 0 && !overflow_)
+          return error_ != 0 ? LineStatus::kReadError : LineStatus::kEnd;
         line = {line_, length_, overflow_};  // the last line may lack its LF
         return LineStatus::kLine;
       }
+      if (!Refill()) return LineStatus::kReadError;
+      continue;
     }
     const char* const start = chunk_ + next_;
     const std::size_t available = fill_ - next_;

@@ -20,29 +20,47 @@ struct Line {
 
 enum class LineStatus : std::uint8_t { kLine, kEnd, kReadError };
 
-// Reads handle until its end. A last line without an LF counts as a line. The chunk and the
-// line buffer are cleared when the reader goes out of use, since they may hold passwords.
+// The UTF-8 byte-order mark, which some editors put at the start of a text file.
+inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+inline constexpr std::size_t kByteOrderMarkLength = sizeof kByteOrderMark - 1;
+
+// Reads a handle until its end. A last line without an LF counts as a line. A byte-order mark
+// at the very start of the handle is no part of the first line: byteOrderMark() tells of it.
+// The chunk and the line buffer are cleared when each handle ends and when the reader goes out
+// of use, since they may hold passwords.
 class LineReader {
  public:
   // line must hold capacity bytes and one more, which a caller may set to zero.
-  LineReader(Handle handle, char* line, std::size_t capacity) noexcept;
+  LineReader(char* line, std::size_t capacity) noexcept;
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
+  // Reads handle from its current position on, as a new input.
+  void Start(Handle handle) noexcept;
+
   // The next line in line; kReadError with error() set when a read failed.
   LineStatus Next(Line& line) noexcept;
   std::uint32_t error() const noexcept { return error_; }
+  // Whether the handle began with a byte-order mark, known once Next has returned.
+  bool byteOrderMark() const noexcept { return byteOrderMark_; }
+
+  // 64 KiB: the reads of a long input are few, and memchr finds the line ends in large runs.
+  static constexpr std::size_t kChunkSize = 64 * 1024;
 
  private:
-  static constexpr std::size_t kChunkSize = 4096;
+  // Reads the next chunk; at the handle's start, reads until a mark could be told apart.
+  bool Refill() noexcept;
+  void Clear() noexcept;
 
-  Handle handle_;
+  Handle handle_ = -1;
   char* line_;
   std::size_t capacity_;
   std::size_t length_ = 0;
   bool overflow_ = false;
-  bool ended_ = false;
+  bool ended_ = true;
+  bool atStart_ = false;
+  bool byteOrderMark_ = false;
   std::uint32_t error_ = 0;
   std::size_t next_ = 0;
   std::size_t fill_ = 0;

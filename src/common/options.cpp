@@ -1,49 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "common/options.h"
 
-#include <cstring>
-
 #include "common/diagnostics.h"
 
 namespace pwscramble {
 
-int ParseOptions(const char* program, CommandLineArea& area,
-                 std::span<const Option> options) noexcept {
-  int operands = 0;
-  bool optionsEnded = false;
-  for (int i = 0; i < area.argumentCount; ++i) {
-    char* const argument = area.arguments[i];
-    if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
-      // Operands only move forward, onto arguments already read.
-      area.arguments[operands++] = argument;
-      continue;
-    }
-    if (std::strcmp(argument, "--") == 0) {
-      optionsEnded = true;
-      continue;
-    }
-    bool known = false;
-    for (const Option& option : options) {
-      if (std::strcmp(argument, option.name) == 0) {
-        *option.given = true;
-        known = true;
-      }
-    }
-    if (!known) {
-      Report(program, "unknown option '", argument, "'");
-      ReportUsageHint(program);
-      return -1;
-    }
-  }
-  return operands;
+OptionReader::OptionReader(const char* program, CommandLineArea& area, const char* shortOptions,
+                           const struct option* longOptions) noexcept
+    : program_(program),
+      // The arguments follow the program's name in the process's argv; an argv without
+      // arguments has no options to read, and getopt_long is not called on it.
+      argv_(area.argumentCount > 0 ? area.arguments - 1 : nullptr),
+      argc_(area.argumentCount > 0 ? area.argumentCount + 1 : 0),
+      shortOptions_(shortOptions),
+      longOptions_(longOptions) {
+  if (argv_ == nullptr) return;
+  // getopt_long names the program by argv[0] in its messages: the program's own name, not
+  // the path it was started by, as in every other message.
+  savedName_ = argv_[0];
+  argv_[0] = const_cast<char*>(program);
+  optind = 0;  // 0 rather than 1: getopt_long starts afresh, reading shortOptions again
+  opterr = 1;
 }
 
-bool PrintText(const char* program, BufferedWriter& out, const char* text) noexcept {
-  Put(out, text, std::strlen(text));
-  Flush(out);
-  if (out.error == 0) return true;
-  ReportWriteError(program, out.error);
-  return false;
+OptionReader::~OptionReader() {
+  if (argv_ != nullptr) argv_[0] = savedName_;
+}
+
+int OptionReader::Next() noexcept {
+  argument_ = nullptr;
+  if (argv_ == nullptr) return kEnd;
+  const int key = getopt_long(argc_, argv_, shortOptions_, longOptions_, nullptr);
+  if (key == -1) return kEnd;
+  if (key == '?' || key == ':') {
+    ReportUsageHint(program_);
+    return kUsageError;
+  }
+  argument_ = optarg;
+  return key;
+}
+
+char** OptionReader::operands() const noexcept {
+  return argv_ == nullptr ? nullptr : argv_ + optind;
+}
+
+int OptionReader::operandCount() const noexcept {
+  return argv_ == nullptr ? 0 : argc_ - optind;
 }
 
 }  // namespace pwscramble

@@ -24,19 +24,35 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
   writer.flushEachLine = IsTerminal(handle);
   writer.error = 0;
   writer.fill = 0;
+  writer.lineStart = 0;
 }
 
+namespace {
+
+// Writes the first count bytes, moves the rest to the front and clears what is left behind.
+void WriteFront(BufferedWriter& writer, std::size_t count) noexcept {
+  if (writer.error == 0 && count > 0) writer.error = WriteAll(writer.handle, writer.bytes, count);
+  const std::size_t rest = writer.fill - count;
+  std::memmove(writer.bytes, writer.bytes + count, rest);
+  Wipe(writer.bytes + rest, writer.fill - rest);
+  writer.fill = rest;
+  writer.lineStart = writer.lineStart > count ? writer.lineStart - count : 0;
+}
+
+}  // namespace
+
 void Flush(BufferedWriter& writer) noexcept {
-  if (writer.error == 0 && writer.fill > 0)
-    writer.error = WriteAll(writer.handle, writer.bytes, writer.fill);
-  Wipe(writer.bytes, writer.fill);
-  writer.fill = 0;
+  writer.lineStart = writer.fill;
+  WriteFront(writer, writer.fill);
 }
 
 void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept {
   const auto* next = static_cast<const char*>(bytes);
   while (count > 0 && writer.error == 0) {
-    if (writer.fill == kWriterCapacity) Flush(writer);
+    if (writer.fill == kWriterCapacity) {
+      // A line as long as the buffer has to be cut; any other full buffer ends in whole lines.
+      WriteFront(writer, writer.lineStart > 0 ? writer.lineStart : writer.fill);
+    }
     const std::size_t room = kWriterCapacity - writer.fill;
     const std::size_t part = count < room ? count : room;
     std::memcpy(writer.bytes + writer.fill, next, part);
@@ -48,6 +64,7 @@ void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept 
 
 void EndLine(BufferedWriter& writer) noexcept {
   Put(writer, "\n", 1);
+  writer.lineStart = writer.fill;
   if (writer.flushEachLine) Flush(writer);
 }
 

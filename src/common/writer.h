@@ -18,16 +18,21 @@ inline constexpr std::uint32_t kNoProgress = UINT32_MAX;
 // written.
 std::uint32_t WriteAll(Handle handle, const void* bytes, std::size_t count) noexcept;
 
-inline constexpr std::size_t kWriterCapacity = 4096;
+// 64 KiB: few system calls for a long run, and one write of whole lines to a file opened with
+// O_APPEND lands in one piece, so that writers appending to one file never tear a line.
+inline constexpr std::size_t kWriterCapacity = 64 * 1024;
 
-// Output to a handle: written when the buffer fills and on Flush, and at every line end when the
-// handle is a terminal, where someone waits for each line. After the first failed write nothing
-// more is written. The buffer may hold passwords: Flush clears it.
+// Output to a handle. Every write but the last holds whole lines only: when a line does not fit
+// any more, the lines before it are written and the started line moves to the buffer's front.
+// Only a single line longer than the whole buffer is cut. On a terminal, where someone waits
+// for each line, every line end is written at once. After the first failed write nothing more
+// is written. The buffer may hold passwords: what leaves it is cleared.
 struct BufferedWriter {
   Handle handle;
   bool flushEachLine;
-  std::uint32_t error;  // the first failed write's error code, 0 while none failed
-  std::size_t fill;
+  std::uint32_t error;    // the first failed write's error code, 0 while none failed
+  std::size_t fill;       // bytes held
+  std::size_t lineStart;  // where the line being put starts: bytes before it are whole lines
   char bytes[kWriterCapacity];
 };
 

@@ -12,8 +12,9 @@ namespace pwscramble {
 
 PasswordResult ReadPassword(const char* prompt, char* bytes, std::size_t capacity) noexcept {
   // readpassphrase sends a signal that interrupted it to the process again under the disposition
-  // it found. StartProcess ignores SIGPIPE, so that writes report a closed pipe; while the prompt
-  // waits, SIGPIPE must end the process as the other signals do, so its default is put back.
+  // it found. SIGPIPE may be ignored (by StartProcess, or by the caller), so that writes report a
+  // closed pipe; while the prompt waits, SIGPIPE must end the process as the other signals do, so
+  // its default is put back.
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   PWSCRAMBLE_POSIX_CALL(sigemptyset)(&byDefault.sa_mask);

@@ -30,10 +30,19 @@ struct CommandLineArea {
   int argumentCount;
 };
 
-// Takes the command line handed to main and prepares the process for the programs' output
-// model: writes that fail (a closed pipe, a file-size limit) come back as errors instead of
-// ending the process. Call once, first.
-CommandLineArea StartProcess(int argc, char** argv) noexcept;
+// Which signals of a failed write StartProcess sets to be ignored, so that the write reports
+// the failure as an error (EPIPE, EFBIG) instead of ending the process.
+enum class WriteSignals : std::uint8_t {
+  kIgnored,        // SIGPIPE and SIGXFSZ: every failed write is an error (pwscramble)
+  kPipeInherited,  // SIGXFSZ alone; SIGPIPE keeps the disposition the process was started with,
+                   // so that a closed pipe ends a filter quietly as the shell expects, or is
+                   // reported when the caller ignores SIGPIPE (the line programs)
+  kInherited,      // none: a program that execs another leaves it the caller's dispositions
+};
+
+// Takes the command line handed to main and sets the dispositions of the signals of a failed
+// write. Call once, first.
+CommandLineArea StartProcess(int argc, char** argv, WriteSignals signals) noexcept;
 
 // Result of one write: error is the system's error code (0 on success), written the bytes
 // the handle took (fewer than asked only on a short write).

@@ -8,14 +8,16 @@
 
 namespace pwscramble {
 
-CommandLineArea StartProcess(int argc, char** argv) noexcept {
-  // Writes to a closed pipe or past a file-size limit must fail with EPIPE or EFBIG, so that the
-  // output channel can report them, instead of killing the process silently.
+CommandLineArea StartProcess(int argc, char** argv, WriteSignals signals) noexcept {
+  // Writes to a closed pipe or past a file-size limit then fail with EPIPE or EFBIG, so that the
+  // output can report them, instead of killing the process silently.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   PWSCRAMBLE_POSIX_CALL(sigemptyset)(&ignore.sa_mask);
-  PWSCRAMBLE_POSIX_CALL(sigaction)(SIGPIPE, &ignore, nullptr);
-  PWSCRAMBLE_POSIX_CALL(sigaction)(SIGXFSZ, &ignore, nullptr);
+  if (signals == WriteSignals::kIgnored)
+    PWSCRAMBLE_POSIX_CALL(sigaction)(SIGPIPE, &ignore, nullptr);
+  if (signals != WriteSignals::kInherited)
+    PWSCRAMBLE_POSIX_CALL(sigaction)(SIGXFSZ, &ignore, nullptr);
 
   CommandLineArea area;
   area.programName = argc > 0 && argv[0] != nullptr ? argv[0] : "";

@@ -8,16 +8,21 @@
 namespace pwscramble {
 
 // Exit statuses of pwscramble-decode.
-inline constexpr int kDecodeAllDecoded = 0;
-inline constexpr int kDecodeSomeLineRejected = 1;  // or, with --check, not in the encoder's form
-inline constexpr int kDecodeTrouble = 2;  // a usage error, an unreadable file or a failed write
+inline constexpr int kDecodeAllDecoded = 0;  // with --verify: the password typed is the stored one
+// Some line or input was rejected (with --check: not in the encoder's form); with --verify: the
+// password typed is another.
+inline constexpr int kDecodeSomeLineRejected = 1;
+// A usage error, an unreadable file, a failed write; with --verify a stored file without one
+// usable password, or no terminal to ask on.
+inline constexpr int kDecodeTrouble = 2;
 
-// Runs the program on its arguments: options (--check, --help, --version, -- ending them), then
-// the files to read, "-" or none meaning standard input. Reads each file line by line and writes
-// one output line for each: the password of a line that decodes, an empty line for any other,
-// which is reported on standard error as are unreadable files and a failed write. With --check
-// nothing goes to standard output, and the lines not exactly in the encoder's form are
-// reported. Returns the exit status. The operands are moved to the front of area.arguments.
+// Runs the program on its arguments (read by getopt_long: --check, --verify=FILE, --help,
+// --version, "--" ending them), then the files to read, "-" or none meaning standard input.
+// Reads each file line by line and writes one output line for each: the password of a line that
+// decodes, an empty line for any other, which is reported on standard error as are an input
+// without any line, unreadable files and a failed write. With --check nothing goes to standard
+// output, and the lines not exactly in the encoder's form are reported. With --verify the
+// password typed at the terminal is compared with the one FILE stores. Returns the exit status.
 int RunDecodeTool(CommandLineArea& area) noexcept;
 
 }  // namespace pwscramble

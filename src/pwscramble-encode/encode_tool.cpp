@@ -8,7 +8,9 @@
 
 #include "common/diagnostics.h"
 #include "common/inputs.h"
+#include "common/messages.h"
 #include "common/options.h"
+#include "common/program.h"
 #include "common/wipe.h"
 #include "common/writer.h"
 #include "pwscramble/pwscramble.hpp"
@@ -44,9 +46,8 @@ constexpr char kHelp[] =
     "file, no terminal to prompt on or a failed write, 3 for an internal error (an encoded\n"
     "line that did not decode back to its password).\n";
 
-constexpr char kVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION "\nLicense MIT\n";
+constexpr char kNameAndVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION;
 
-constexpr char kBlank[] = "blank password";
 constexpr char kNotBack[] = "internal error: the encoded line does not decode back";
 
 // Bytes kept of one line: the longest password and a CR before the LF. A longer line is
@@ -63,8 +64,7 @@ struct Seeds {
 };
 
 struct Run {
-  BufferedWriter out;
-  int status;
+  Program program;
   Seeds seeds;
 };
 
@@ -77,10 +77,6 @@ std::optional<std::uint64_t> NextSeed(Seeds& seeds) noexcept {
   return seeds.batch[seeds.next++];
 }
 
-void Raise(Run& run, int status) noexcept {
-  if (status > run.status) run.status = status;
-}
-
 struct Refusal {
   const char* message;  // nullptr when the password is encoded
   int status;
@@ -89,7 +85,7 @@ struct Refusal {
 // Encodes password and writes its line, once the line decodes back to the password; else
 // writes nothing and says why.
 Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
-  if (password.empty()) return {kBlank, kEncodeSomeRefused};
+  if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
   if (!seed) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   const Result<EncodedText> encoded = EncodeSeeded(password, *seed);
@@ -97,21 +93,31 @@ Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
     return {pwscramble_strerror(static_cast<int>(encoded.status())), kEncodeSomeRefused};
   const Result<Password> decoded = Decode(encoded->view());
   if (!decoded || *decoded != password) return {kNotBack, kEncodeInternalError};
-  Put(run.out, encoded->c_str(), encoded->size());
-  EndLine(run.out);
+  Put(run.program.out(), encoded->c_str(), encoded->size());
+  EndLine(run.program.out());
   return {nullptr, kEncodeAllEncoded};
 }
 
-void EncodeLine(void* context, const Line& line, const char* name,
-                std::uint64_t lineNumber) noexcept {
-  Run& run = *static_cast<Run*>(context);
-  const Refusal refusal =
-      line.overflow ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
-                    : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
-  if (refusal.message == nullptr) return;
-  ReportLine(kProgram, name, lineNumber, refusal.message);
-  Raise(run, refusal.status);
-  EndLine(run.out);
+void EncodeLines(Run& run, char* const* files, int count) noexcept {
+  char lineBuffer[kLineCapacity + 1];
+  LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
+  InputLine input;
+  for (InputEvent event;
+       run.program.out().error == 0 && (event = inputs.Next(input)) != InputEvent::kEnd;) {
+    if (event == InputEvent::kEmptyInput) continue;
+    const Line& line = input.line;
+    // The mark may be an editor's or bytes of the password: which, only the user knows.
+    const Refusal refusal =
+        input.afterByteOrderMark ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
+        : line.overflow
+            ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
+            : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
+    if (refusal.message == nullptr) continue;
+    ReportLine(kProgram, input.name, input.number, refusal.message);
+    run.program.Raise(refusal.status);
+    EndLine(run.program.out());
+  }
+  if (!inputs.allRead()) run.program.Raise(kEncodeTrouble);
 }
 
 // Asks for the password twice on the terminal and encodes it; the answers are in first and
@@ -119,59 +125,61 @@ void EncodeLine(void* context, const Line& line, const char* name,
 void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept {
   const PasswordResult typed = ReadPassword("Password: ", first, capacity);
   if (typed.error != 0) {
-    if (typed.noTerminal)
-      Report(kProgram, "no terminal to ask for the password on");
-    else
-      Report(kProgram, "cannot read the password: ", ErrorText(typed.error));
-    Raise(run, kEncodeTrouble);
+    ReportPromptFailure(kProgram, typed);
+    run.program.Raise(kEncodeTrouble);
     return;
   }
   const std::string_view password(first, typed.length);
   // Nothing is asked twice that could not be encoded anyway.
   if (password.empty() || password.size() > kMaxPasswordLength) {
-    Report(kProgram, password.empty() ? kBlank : pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG));
-    Raise(run, kEncodeSomeRefused);
+    Report(kProgram,
+           password.empty() ? kBlankPassword : pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG));
+    run.program.Raise(kEncodeSomeRefused);
     return;
   }
   const PasswordResult retyped = ReadPassword("Retype password: ", second, capacity);
   if (retyped.error != 0) {
-    Report(kProgram, "cannot read the password: ", ErrorText(retyped.error));
-    Raise(run, kEncodeTrouble);
+    ReportPromptFailure(kProgram, retyped);
+    run.program.Raise(kEncodeTrouble);
     return;
   }
   if (std::string_view(second, retyped.length) != password) {
     Report(kProgram, "passwords do not match");
-    Raise(run, kEncodeSomeRefused);
+    run.program.Raise(kEncodeSomeRefused);
     return;
   }
   const Refusal refusal = EncodeAndWrite(run, password);
   if (refusal.message == nullptr) return;
   Report(kProgram, refusal.message);
-  Raise(run, refusal.status);
+  run.program.Raise(refusal.status);
 }
 
 }  // namespace
 
 int RunEncodeTool(CommandLineArea& area) noexcept {
-  Run run;
-  OpenWriter(run.out, kStandardOutput);
-  run.status = kEncodeAllEncoded;
-  run.seeds.next = kSeedBatch;
-
+  Run run = {Program(kProgram, kEncodeTrouble), {{}, kSeedBatch}};
+  constexpr int kPrompt = 'p';
+  static constexpr struct option kOptions[] = {{"prompt", no_argument, nullptr, kPrompt},
+                                               PWSCRAMBLE_STANDARD_OPTIONS};
   bool prompt = false;
-  bool help = false;
-  bool version = false;
-  const Option options[] = {{"--prompt", &prompt}, {"--help", &help}, {"--version", &version}};
-  const int files = ParseOptions(kProgram, area, options);
-  if (files < 0) return kEncodeTrouble;
-  if (help || version) {
-    return PrintText(kProgram, run.out, help ? kHelp : kVersion) ? kEncodeAllEncoded
-                                                                 : kEncodeTrouble;
+  OptionReader options(kProgram, area, "", kOptions);
+  for (int key; (key = options.Next()) != OptionReader::kEnd;) {
+    switch (key) {
+      case kPrompt:
+        prompt = true;
+        break;
+      case kHelpOption:
+        return run.program.PrintText(kHelp);
+      case kVersionOption:
+        return run.program.PrintVersion(kNameAndVersion);
+      default:
+        return kEncodeTrouble;
+    }
   }
+  const int files = options.operandCount();
   if (prompt && files > 0) {
-    Report(kProgram, "--prompt reads no FILE");
-    ReportUsageHint(kProgram);
-    return kEncodeTrouble;
+    run.program.UsageError("--prompt reads no FILE");
+    return run.program.status();
   }
 
   if (prompt || (files == 0 && IsTerminal(kStandardInput))) {
@@ -183,18 +191,9 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
     Wipe(first, sizeof first);
     Wipe(second, sizeof second);
   } else {
-    char lineBuffer[kLineCapacity + 1];
-    const LineInputs inputs = {kProgram,   area.arguments, files,
-                               lineBuffer, kLineCapacity,  &run.out};
-    if (!ReadLines(inputs, EncodeLine, &run)) Raise(run, kEncodeTrouble);
+    EncodeLines(run, options.operands(), files);
   }
-
-  Flush(run.out);
-  if (run.out.error != 0) {
-    ReportWriteError(kProgram, run.out.error);
-    Raise(run, kEncodeTrouble);
-  }
-  return run.status;
+  return run.program.Finish();
 }
 
 }  // namespace pwscramble

@@ -17,14 +17,14 @@ inline constexpr int kEncodeTrouble = 2;
 // An encoded line that did not decode back to its password: a fault of the program itself.
 inline constexpr int kEncodeInternalError = 3;
 
-// Runs the program on its arguments: options (--prompt, --help, --version, -- ending them), then
-// the files to read, "-" or none meaning standard input. With --prompt, or with no file while
-// standard input is a terminal, asks for one password on the terminal, twice, and writes its
-// encoded line. Otherwise every line of every file is a password and gets one output line: its
-// encoded line, or an empty line when it cannot be encoded, which is reported on standard error
-// as are unreadable files and a failed write. Every encoded line is decoded again and compared
-// before it is written. Returns the exit status; the operands are moved to the front of
-// area.arguments.
+// Runs the program on its arguments: options read by getopt_long (--prompt, --help, --version,
+// "--" ending them), then the files to read, "-" or none meaning standard input. With --prompt,
+// or with no file while standard input is a terminal, asks for one password on the terminal,
+// twice, and writes its encoded line. Otherwise every line of every file is a password and gets
+// one output line: its encoded line, or an empty line when it cannot be encoded (a first line
+// after a byte-order mark among them), which is reported on standard error as are unreadable
+// files and a failed write. Every encoded line is decoded again and compared before it is
+// written. Returns the exit status.
 int RunEncodeTool(CommandLineArea& area) noexcept;
 
 }  // namespace pwscramble

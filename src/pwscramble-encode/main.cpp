@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
   // Before any password is in memory.
   pwscramble::ProtectSecrets();
-  // The start-up also makes a write to a closed pipe fail with an error instead of a signal, so
-  // that it is reported.
-  pwscramble::CommandLineArea area = pwscramble::StartProcess(argc, argv);
+  // A closed pipe ends the program as the caller's SIGPIPE disposition says, as it does other
+  // filters; a file-size limit is reported as a write error.
+  pwscramble::CommandLineArea area =
+      pwscramble::StartProcess(argc, argv, pwscramble::WriteSignals::kPipeInherited);
   pwscramble::ExitProcess(pwscramble::RunEncodeTool(area));
 }

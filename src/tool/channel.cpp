@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
+#include "common/wipe.h"
 #include "tool/runtime.h"
 
 namespace pwscramble {
@@ -17,12 +18,11 @@ int FailureNumber(std::uint32_t error) noexcept {
   return 255;
 }
 
-// Writes the buffered bytes; the buffer counts as empty afterwards, whatever happens. A short
-// write to anything but a disk file is followed by a write of the rest, so no byte is dropped.
-void Flush(TextChannel& channel) noexcept {
+// Writes the first count bytes of the buffer. A short write to anything but a disk file is
+// followed by a write of the rest, so no byte is dropped.
+void WriteHeld(TextChannel& channel, std::size_t count) noexcept {
   const std::uint8_t* next = channel.buffer;
-  std::size_t left = channel.fill;
-  channel.fill = 0;
+  std::size_t left = count;
   while (left > 0) {
     const WriteResult result = WriteHandle(channel.handle, next, left);
     if (result.error != 0) {
@@ -37,6 +37,15 @@ void Flush(TextChannel& channel) noexcept {
     next += result.written;
     left -= result.written;
   }
+}
+
+// Writes the buffered bytes; the buffer counts as empty afterwards, whatever happens, and is
+// cleared, so that the encoded line is not left in memory up to the process's end.
+void Flush(TextChannel& channel) noexcept {
+  const std::size_t held = channel.fill;
+  channel.fill = 0;
+  WriteHeld(channel, held);
+  Wipe(channel.buffer, held);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void RunTool(CommandLineArea& area) noexcept {
 }
 
 void ToolMain(int argc, char** argv) noexcept {
-  CommandLineArea area = StartProcess(argc, argv);
+  CommandLineArea area = StartProcess(argc, argv, WriteSignals::kIgnored);
   OpenChannel(Output, kStandardOutput);
   InstallFaultHandler();
   RunTool(area);

@@ -35,16 +35,19 @@ ssize_t ScriptedRead(int, void* bytes, size_t count) {
   return static_cast<ssize_t>(chunk.size());
 }
 
-// Every line as its bytes, with "+" after one that overflowed, and "<error N>" or "<end>".
+// Every line as its bytes, with "+" after one that overflowed, and "<error N>" or "<end>";
+// "<mark>" first when the reader found a byte-order mark.
 std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, bool failAtEnd) {
   script = {std::move(chunks), 0, failAtEnd};
   posix_mock::read = ScriptedRead;
   std::vector<char> buffer(capacity + 1);
-  LineReader reader(kStandardInput, buffer.data(), capacity);
+  LineReader reader(buffer.data(), capacity);
+  reader.Start(kStandardInput);
   std::string seen;
   Line line;
   for (;;) {
     const LineStatus status = reader.Next(line);
+    if (seen.empty() && reader.byteOrderMark()) seen = "<mark>";
     if (status == LineStatus::kEnd) return seen + "<end>";
     if (status == LineStatus::kReadError)
       return seen + "<error " + std::to_string(reader.error()) + ">";
@@ -78,11 +81,48 @@ TEST(LineReader, LinesDoNotDependOnWhereTheReadsCut) {
       {"overflow across reads", {"abc", "def", "gh\nxy"}, 4, false, "[abcd+][xy]<end>"},
       {"an overflowing last line", {"abcdef"}, 4, false, "[abcd+]<end>"},
       {"a failed read ends the lines", {"ab\ncd"}, 8, true, "[ab]<error 5>"},
+      {"a byte-order mark",
+       {"\xEF\xBB\xBF"
+        "ab\ncd\n"},
+       8,
+       false,
+       "<mark>[ab][cd]<end>"},
+      {"a mark over three reads",
+       {"\xEF", "\xBB",
+        "\xBF"
+        "ab\n"},
+       8,
+       false,
+       "<mark>[ab]<end>"},
+      {"a mark alone", {"\xEF\xBB\xBF"}, 8, false, "<mark><end>"},
+      {"a mark takes no room of a line",
+       {"\xEF\xBB\xBF"
+        "abcd\n"},
+       4,
+       false,
+       "<mark>[abcd]<end>"},
+      {"a mark's first bytes only", {"\xEF\xBB", "\n"}, 8, false, "[\xEF\xBB]<end>"},
+      {"a mark after the start", {"a\xEF\xBB\xBF\n"}, 8, false, "[a\xEF\xBB\xBF]<end>"},
+      {"a mark on the second line", {"a\n\xEF\xBB\xBF\n"}, 8, false, "[a][\xEF\xBB\xBF]<end>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadLines(c.chunks, c.capacity, c.failAtEnd), c.lines);
   }
+  posix_mock::RestoreAll();
+}
+
+// Each read asks for 64 KiB, so that a long input takes few reads.
+TEST(LineReader, ReadsSixtyFourKibibytesAtATime) {
+  std::string chunk;
+  while (chunk.size() + 3 <= LineReader::kChunkSize)
+    chunk += "ab\n";
+  chunk.resize(LineReader::kChunkSize, 'c');
+  std::string expected;
+  for (std::size_t i = 0; i + 3 <= LineReader::kChunkSize; i += 3)
+    expected += "[ab]";
+  expected += "[" + std::string(LineReader::kChunkSize % 3, 'c') + "d]<end>";
+  EXPECT_EQ(ReadLines({chunk, "d"}, 8, false), expected);
   posix_mock::RestoreAll();
 }
 

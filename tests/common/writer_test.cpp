@@ -91,6 +91,35 @@ TEST_F(WriterTest, FullBuffersGoOutWholeAndTheRestOnFlush) {
   EXPECT_EQ(Script.Delivered(), text);
 }
 
+// Writers that append to one file with O_APPEND must never tear each other's lines: every write
+// but the last ends at a line end, and the line that did not fit moves on to the next write,
+// leaving no copy behind.
+TEST_F(WriterTest, WritesEndAtLineEnds) {
+  Open();
+  std::string all;
+  for (std::size_t i = 0; all.size() < 3 * kWriterCapacity; ++i) {
+    const std::string line = Letters(1 + (i * 37) % 800);
+    Line(line);
+    all += line + "\n";
+  }
+  Put(writer_, "partial", 7);
+  all += "partial";
+  EXPECT_EQ(std::string(writer_.bytes + writer_.fill, kWriterCapacity - writer_.fill),
+            std::string(kWriterCapacity - writer_.fill, '\0'))
+      << "the bytes of lines written are cleared";
+  Flush(writer_);
+  const std::vector<std::string> asked = Asked();
+  ASSERT_GE(asked.size(), 4u);
+  for (std::size_t i = 0; i + 1 < asked.size(); ++i) {
+    SCOPED_TRACE("write " + std::to_string(i));
+    EXPECT_EQ(asked[i].back(), '\n');
+    EXPECT_LE(asked[i].size(), kWriterCapacity);
+    // Whole lines only, and as many as fit: the next line would not have.
+    EXPECT_GT(asked[i].size() + asked[i + 1].find('\n') + 1, kWriterCapacity);
+  }
+  EXPECT_EQ(Script.Delivered(), all);
+}
+
 TEST_F(WriterTest, ShortAndInterruptedWritesAreContinued) {
   struct Case {
     const char* what;

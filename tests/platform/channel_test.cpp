@@ -205,6 +205,34 @@ TEST_F(ChannelTest, ALineEndWhoseFullBufferFailsIsNotFlushedAgain) {
   EXPECT_EQ(OutputResult, 32);
 }
 
+// The buffer holds an encoded line: whatever leaves it, written or not, is cleared.
+TEST_F(ChannelTest, WhatLeavesTheBufferIsCleared) {
+  struct Case {
+    const char* what;
+    HandleKind kind;
+    std::size_t bytes;
+    int failAtCall;
+  };
+  const Case cases[] = {
+      {"a line to a pipe", HandleKind::kPipe, 40, -1},
+      {"a line whose write fails", HandleKind::kPipe, 40, 0},
+      {"full blocks to a disk file", HandleKind::kDiskFile, 2 * kChannelBufferSize, -1},
+      {"a full block whose write fails", HandleKind::kDiskFile, kChannelBufferSize, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Script.failAtCall = c.failAtCall;
+    Script.failError = 28;
+    Open(c.kind);
+    Write(Bytes(c.bytes));
+    EndWrite(Output);
+    ASSERT_EQ(Output.fill, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Output.buffer), kChannelBufferSize),
+              std::string(kChannelBufferSize, '\0'));
+  }
+}
+
 TEST_F(ChannelTest, TextsAreAppendedUnchangedAndNullAppendsNothing) {
   Open(HandleKind::kPipe);
   WriteCText(Output, nullptr);

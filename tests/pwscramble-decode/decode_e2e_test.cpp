@@ -19,10 +19,14 @@
 namespace {
 
 using pwscramble_e2e::AllBytesButLineFeed;
+using pwscramble_e2e::ExpectOptionOutcome;
 using pwscramble_e2e::ExpectWriteErrorReported;
+using pwscramble_e2e::OptionCase;
 using pwscramble_e2e::Outcome;
 using pwscramble_e2e::ScratchFolder;
 using pwscramble_e2e::Sink;
+using pwscramble_e2e::UsageHint;
+using pwscramble_e2e::VersionText;
 using pwscramble_e2e::WriteFailureCase;
 using pwscramble_e2e::WriteFailureCases;
 
@@ -42,10 +46,17 @@ std::string Encode(std::string_view password, std::uint32_t ms = 7) {
   return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-std::string Rejected(std::string_view name, int line) {
-  return "pwscramble-decode: " + std::string(name) + ":" + std::to_string(line) +
-         ": not an encoded password\n";
+std::string Rejected(std::string_view name, int line,
+                     std::string_view message = "not an encoded password") {
+  return "pwscramble-decode: " + std::string(name) + ":" + std::to_string(line) + ": " +
+         std::string(message) + "\n";
 }
+
+std::string NoLine(std::string_view name) {
+  return "pwscramble-decode: " + std::string(name) + ": no encoded line\n";
+}
+
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 // A text of 258 triples, the longest the decoder reads, that decodes to a non-empty password:
 // both salts 0, the length 5, and each of the other 255 body triples 123.
@@ -100,7 +111,17 @@ std::vector<LinesCase> LinesCases() {
       {"one_line", a + "\n", "alpha\n", "", 0},
       {"crlf_endings", a + "\r\n" + b + "\r\n", "alpha\nbravo\n", "", 0},
       {"last_line_without_lf", a + "\n" + b, "alpha\nbravo\n", "", 0},
-      {"empty_input", "", "", "", 0},
+      // An input without a single line stores no password: no silent empty one.
+      {"empty_input", "", "", NoLine("stdin"), 1},
+      {"mark_alone", std::string(kMark), "", NoLine("stdin"), 1},
+      {"byte_order_mark", std::string(kMark) + a + "\r\n" + b + "\n", "alpha\nbravo\n", "", 0},
+      {"mark_before_the_longest_text", std::string(kMark) + longest + "\n",
+       LibraryDecode(longest) + "\n", "", 0},
+      {"mark_on_a_later_line", a + "\n" + std::string(kMark) + b + "\n", "alpha\n\n",
+       Rejected("stdin", 2), 1},
+      // Its password would take two output lines, and the next input line's would be a third.
+      {"line_feed_in_password", Encode("two\nlines") + "\n" + b + "\n", "\nbravo\n",
+       Rejected("stdin", 1, "password holds a line feed"), 1},
       {"blank_lines", a + "\n\n" + b + "\n\r\n", "alpha\n\nbravo\n\n",
        Rejected("stdin", 2) + Rejected("stdin", 4), 1},
       {"damaged_line", a + "\n" + damaged + "\n" + c + "\n", "alpha\n\ncharlie\n",
@@ -150,20 +171,16 @@ TEST(DecodeStream, ManyLongLines) {
       << "output of " << outcome.out.size() << " bytes, " << expected.size() << " expected";
 }
 
-// Output to a character device that is no terminal, /dev/null, goes out in full buffers as to a
-// file or a pipe: nobody waits there for each line.
-TEST(DecodeStream, DevNullGetsFullBuffers) {
+// Output to a character device that is no terminal, /dev/null, goes out in buffers of 64 KiB as
+// to a file or a pipe, since nobody waits there for each line, and every write ends with a line.
+TEST(DecodeStream, WritesHoldWholeLines) {
   std::string input;
-  std::size_t bytes = 0;
-  for (std::uint32_t i = 0; i < 300; ++i) {
+  for (std::uint32_t i = 0; i < 300; ++i)
     input += Encode(std::string(254, static_cast<char>('a' + i % 26)), i) + "\n";
-    bytes += 255;
-  }
   const auto sizes = pwscramble_e2e::StandardOutputWrites(kDecoder, {}, input);
   if (!sizes) GTEST_SKIP() << "strace cannot trace here";
-  std::vector<std::size_t> expected(bytes / 4096, 4096);
-  expected.push_back(bytes % 4096);
-  EXPECT_EQ(*sizes, expected);
+  // 257 lines of 255 bytes fit 64 KiB; the 258th would be cut.
+  EXPECT_EQ(*sizes, (std::vector<std::size_t>{257 * 255, 43 * 255}));
 }
 
 class DecodeFiles : public ::testing::Test {
@@ -184,6 +201,18 @@ TEST_F(DecodeFiles, ReadsFilesAndStandardInputInOrder) {
   // Line numbers count within each input.
   EXPECT_EQ(outcome.err, Rejected(one, 2) + Rejected(two, 1));
   EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(DecodeFiles, AnEmptyFileIsReportedAmongOthers) {
+  const std::string empty = File("empty", "");
+  const std::string one = File("one", Encode("first") + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{empty, one}, std::vector<std::string>{"--check", empty, one}}) {
+    const Outcome outcome = RunDecoder(args, "");
+    EXPECT_EQ(outcome.out, args[0] == "--check" ? "" : "first\n");
+    EXPECT_EQ(outcome.err, NoLine(empty));
+    EXPECT_EQ(outcome.status, 1);
+  }
 }
 
 TEST_F(DecodeFiles, UnreadableFilesAreReportedAndSkipped) {
@@ -246,7 +275,10 @@ std::vector<CheckCase> CheckCases() {
   const std::string longest = LongestText();
   return {
       {"exact_lines", a + "\n" + all + "\r\n" + a, "", 0},
-      {"empty_input", "", "", 0},
+      {"empty_input", "", NoLine("stdin"), 1},
+      {"byte_order_mark", std::string(kMark) + a + "\n", "", 0},
+      {"line_feed_in_password", a + "\n" + Encode("two\nlines", 4) + "\n",
+       "pwscramble-decode: stdin:2: password holds a line feed\n", 1},
       {"blank_and_damaged", a + "\n\n" + damaged + "\n" + " " + a + "\n",
        NotInForm(2) + NotInForm(3) + NotInForm(4), 1},
       {"decodable_but_not_exact", surplus + "\n" + longest + "\n" + a + "\r\r\n",
@@ -271,27 +303,70 @@ TEST_F(DecodeFiles, CheckNamesEachFileAndWritesNothing) {
   EXPECT_EQ(outcome.status, 2);
 }
 
-TEST(DecodeOptions, HelpAndVersion) {
-  const std::string stdinLine = Encode("unread") + "\n";
-  const Outcome help = RunDecoder({"--help"}, stdinLine);
-  EXPECT_EQ(help.out.rfind("Usage: pwscramble-decode [OPTION]... [FILE]...\n", 0), 0u) << help.out;
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.status, 0);
+class DecodeOptions : public ::testing::TestWithParam<OptionCase> {};
 
-  const Outcome version = RunDecoder({"-", "--version"}, stdinLine);
-  EXPECT_EQ(version.out, std::string("pwscramble-decode ") + kVersion + "\nLicense MIT\n");
-  EXPECT_EQ(version.err, "");
-  EXPECT_EQ(version.status, 0);
+TEST_P(DecodeOptions, AreReadAsTheGnuToolsReadThem) {
+  ExpectOptionOutcome(kDecoder, GetParam(), Encode("unread") + "\n");
 }
 
-TEST(DecodeOptions, UnknownOptionsAreUsageErrors) {
-  for (const char* option : {"-x", "--bogus", "--help=all", "-h"}) {
-    const Outcome outcome = RunDecoder({"--help", option}, Encode("unread") + "\n");
-    EXPECT_EQ(outcome.out, "") << option;
-    EXPECT_EQ(outcome.err, std::string("pwscramble-decode: unknown option '") + option +
-                               "'\nTry 'pwscramble-decode --help' for more information.\n");
-    EXPECT_EQ(outcome.status, 2) << option;
-  }
+std::vector<OptionCase> DecodeOptionCases() {
+  const std::string version = VersionText("pwscramble-decode", kVersion);
+  const std::string hint = UsageHint("pwscramble-decode");
+  const std::string prefix = "pwscramble-decode: ";
+  return {
+      {"help", {"--help"}, "Usage: pwscramble-decode [OPTION]... [FILE]...\n", false, "", 0},
+      {"abbreviated", {"--hel"}, "Usage: pwscramble-decode [OPTION]... [FILE]...\n", false, "", 0},
+      {"version_after_an_operand", {"-", "--vers"}, version, true, "", 0},
+      {"check_abbreviated", {"--ch"}, "", true, "", 0},
+      {"ambiguous",
+       {"--ver"},
+       "",
+       true,
+       prefix + "option '--ver' is ambiguous; possibilities: '--verify' '--version'\n" + hint,
+       2},
+      {"unknown_long",
+       {"--bogus", "--help"},
+       "",
+       true,
+       prefix + "unrecognized option '--bogus'\n" + hint,
+       2},
+      {"unknown_short", {"-x"}, "", true, prefix + "invalid option -- 'x'\n" + hint, 2},
+      {"value_for_a_flag",
+       {"--help=all"},
+       "",
+       true,
+       prefix + "option '--help' doesn't allow an argument\n" + hint,
+       2},
+      {"missing_argument",
+       {"--verify"},
+       "",
+       true,
+       prefix + "option '--verify' requires an argument\n" + hint,
+       2},
+      {"verify_with_a_file",
+       {"--verify=stored.txt", "other.txt"},
+       "",
+       true,
+       prefix + "--verify reads no other FILE and takes no --check\n" + hint,
+       2},
+      {"verify_with_check",
+       {"--check", "--verify", "stored.txt"},
+       "",
+       true,
+       prefix + "--verify reads no other FILE and takes no --check\n" + hint,
+       2},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, DecodeOptions, ::testing::ValuesIn(DecodeOptionCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// As seq, base64 and yes do in a pipeline whose reader has gone.
+TEST(DecodeStream, ClosedPipeEndsQuietly) {
+  std::string input;
+  for (std::uint32_t i = 0; i < 2000; ++i)
+    input += Encode("a password of some length", i) + "\n";
+  pwscramble_e2e::ExpectClosedPipeEndsQuietly(kDecoder, input);
 }
 
 class DecodeWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};

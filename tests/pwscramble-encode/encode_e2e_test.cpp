@@ -3,6 +3,7 @@
 // from files, standard output to a file, /dev/null, /dev/full, a pipe nobody reads or a closed
 // handle. Each case checks standard error and the exit status exactly, and every output line
 // against the library: the encoded line of its input line's password, or empty.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,22 @@ std::vector<BatchCase> BatchCases() {
       {"only_one_cr_removed", "alpha\r\r\n\rbravo\n", {"alpha\r", "\rbravo"}, "", 0},
       {"last_line_without_lf", "alpha\nbravo", {"alpha", "bravo"}, "", 0},
       {"empty_input", "", {}, "", 0},
+      // The mark may be an editor's or the password's own first bytes: which, only the user
+      // knows.
+      {"byte_order_mark",
+       "\xEF\xBB\xBF"
+       "alpha\nbravo\n",
+       {std::nullopt, "bravo"},
+       Refused("stdin", 1, "line starts with a UTF-8 byte-order mark"),
+       1},
+      {"mark_on_a_later_line",
+       "alpha\n\xEF\xBB\xBF"
+       "bravo\n",
+       {"alpha",
+        "\xEF\xBB\xBF"
+        "bravo"},
+       "",
+       0},
       {"empty_lines",
        "\nalpha\n\r\n\n",
        {std::nullopt, "alpha", std::nullopt, std::nullopt},
@@ -124,20 +141,65 @@ TEST(EncodeBatchSalts, TheSamePasswordGivesDifferentLines) {
   EXPECT_EQ(lines.size(), 20u);
 }
 
-// Output to /dev/null, a character device that is no terminal, goes out in full buffers as to a
-// file or a pipe: nobody waits there for each line.
-TEST(EncodeBatchWrites, DevNullGetsFullBuffers) {
+// Output to /dev/null, a character device that is no terminal, goes out in buffers of 64 KiB as
+// to a file or a pipe, since nobody waits there for each line, and every write ends with a line.
+TEST(EncodeBatchWrites, WritesHoldWholeLines) {
   std::string input;
-  std::size_t bytes = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 300; ++i)
     input += std::string(254, static_cast<char>('a' + i % 26)) + "\n";
-    bytes += 3 * (254 + 3) + 1;
-  }
   const auto sizes = StandardOutputWrites(kEncoder, {}, input);
   if (!sizes) GTEST_SKIP() << "strace cannot trace here";
-  std::vector<std::size_t> expected(bytes / 4096, 4096);
-  expected.push_back(bytes % 4096);
-  EXPECT_EQ(*sizes, expected);
+  // Lines of 772 bytes: 84 of them fit 64 KiB, the 85th would be cut.
+  EXPECT_EQ(*sizes, (std::vector<std::size_t>{84 * 772, 84 * 772, 84 * 772, 48 * 772}));
+}
+
+// 200 runs appending to one file at once, each opening it as ">>" does: every write holds whole
+// lines, so that no line is torn however the writes interleave. Each run writes 100 lines of
+// 619 bytes, which take two writes.
+TEST(EncodeBatchWrites, ConcurrentAppendersTearNoLine) {
+  constexpr int kRuns = 200;
+  constexpr int kLines = 100;
+  ScratchFolder folder;
+  std::string list;
+  for (int i = 0; i < kLines; ++i)
+    list += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
+  const std::string passwords = folder.File("passwords", list);
+  const std::string target = folder.File("appended", "");
+  std::vector<pid_t> children;
+  for (int run = 0; run < kRuns; ++run) {
+    const Fd out(open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_GE(out.get(), 0);
+    ChildSetup setup;
+    setup.stdoutFd = out.get();
+    children.push_back(StartChild(kEncoder, {passwords}, setup));
+  }
+  for (const pid_t child : children)
+    EXPECT_EQ(WaitChild(child), 0);
+  const Fd appended(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string all = FileContents(appended.get());
+  std::size_t lines = 0;
+  std::size_t torn = 0;
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string_view line(all.data() + start, end - start);
+    const pwscramble::Result<pwscramble::Password> password = pwscramble::Decode(line);
+    if (!pwscramble::IsEncoderForm(line) || !password ||
+        password->view() != std::string(200, password->view()[0]))
+      ++torn;
+    ++lines;
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, std::size_t{kRuns} * kLines);
+  EXPECT_EQ(torn, 0u);
+}
+
+// As seq, base64 and yes do in a pipeline whose reader has gone.
+TEST(EncodeBatchWrites, ClosedPipeEndsQuietly) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i)
+    input += "a password of some length\n";
+  ExpectClosedPipeEndsQuietly(kEncoder, input);
 }
 
 class EncodeFiles : public ::testing::Test {
@@ -176,40 +238,44 @@ TEST_F(EncodeFiles, DoubleDashEndsOptions) {
   ExpectEncodedLines(outcome.out, {"dashes", "stdin too"});
 }
 
-TEST(EncodeOptions, HelpAndVersion) {
-  const Outcome help = RunEncoder({"--help"}, "unread\n");
-  EXPECT_EQ(help.out.rfind("Usage: pwscramble-encode [OPTION]... [FILE]...\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("\n      --prompt "), std::string::npos) << help.out;
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.status, 0);
+class EncodeOptions : public ::testing::TestWithParam<OptionCase> {};
 
-  const Outcome version = RunEncoder({"-", "--version"}, "unread\n");
-  EXPECT_EQ(version.out, std::string("pwscramble-encode ") + kVersion + "\nLicense MIT\n");
-  EXPECT_EQ(version.err, "");
-  EXPECT_EQ(version.status, 0);
+TEST_P(EncodeOptions, AreReadAsTheGnuToolsReadThem) {
+  ExpectOptionOutcome(kEncoder, GetParam(), "unread\n");
 }
 
-TEST(EncodeOptions, UsageErrors) {
-  const std::string hint = "Try 'pwscramble-encode --help' for more information.\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
+std::vector<OptionCase> EncodeOptionCases() {
+  const std::string usage = "Usage: pwscramble-encode [OPTION]... [FILE]...\n";
+  const std::string hint = UsageHint("pwscramble-encode");
+  const std::string prefix = "pwscramble-encode: ";
+  return {
+      {"help", {"--help"}, usage, false, "", 0},
+      {"abbreviated", {"--h"}, usage, false, "", 0},
+      {"version_after_an_operand",
+       {"-", "--version"},
+       VersionText("pwscramble-encode", kVersion),
+       true,
+       "",
+       0},
+      {"unknown_short", {"-x", "--help"}, "", true, prefix + "invalid option -- 'x'\n" + hint, 2},
+      {"unknown_long", {"--bogus"}, "", true, prefix + "unrecognized option '--bogus'\n" + hint, 2},
+      {"value_for_a_flag",
+       {"--prompt=yes"},
+       "",
+       true,
+       prefix + "option '--prompt' doesn't allow an argument\n" + hint,
+       2},
+      {"prompt_with_a_file",
+       {"--pro", "-"},
+       "",
+       true,
+       prefix + "--prompt reads no FILE\n" + hint,
+       2},
   };
-  const Case cases[] = {
-      {{"--help", "-x"}, "pwscramble-encode: unknown option '-x'\n" + hint},
-      {{"--bogus"}, "pwscramble-encode: unknown option '--bogus'\n" + hint},
-      {{"--prompt=yes"}, "pwscramble-encode: unknown option '--prompt=yes'\n" + hint},
-      {{"-p"}, "pwscramble-encode: unknown option '-p'\n" + hint},
-      {{"--prompt", "-"}, "pwscramble-encode: --prompt reads no FILE\n" + hint},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    const Outcome outcome = RunEncoder(c.args, "unread\n");
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(outcome.status, 2);
-  }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, EncodeOptions, ::testing::ValuesIn(EncodeOptionCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Without a terminal (a session of its own, as under cron) --prompt has nowhere to ask, and it
 // never falls back to standard input.

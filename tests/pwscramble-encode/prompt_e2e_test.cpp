@@ -29,16 +29,6 @@ bool EchoOff(const TerminalJob& job) {
   return (job.Settings().c_lflag & ECHO) == 0;
 }
 
-// The job's end as a status: the exit status, or 1000 plus the signal that ended it.
-int EndOf(TerminalJob& job) {
-  const std::optional<int> change = job.NextChange();
-  if (!change) return -1;
-  if (WIFEXITED(*change)) return WEXITSTATUS(*change);
-  if (WIFSIGNALED(*change)) return 1000 + WTERMSIG(*change);
-  ADD_FAILURE() << "the program changed state without ending: " << *change;
-  return -1;
-}
-
 struct TypedCase {
   const char* name;
   std::vector<std::string> args;

@@ -36,6 +36,33 @@ std::vector<WriteFailureCase> WriteFailureCases();
 void ExpectWriteErrorReported(const std::string& program, std::string_view name,
                               const WriteFailureCase& c, std::string_view input);
 
+// What --version prints: the program's name and version, then the GNU tools' lines.
+std::string VersionText(std::string_view program, std::string_view version);
+
+// The usage hint after a usage error.
+std::string UsageHint(std::string_view program);
+
+// A case of a program's command line: its arguments, what it must print and its status.
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string outStart;  // the start of standard output; all of it when wholeOut
+  bool wholeOut;
+  std::string err;
+  int status;
+};
+
+inline void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Runs the line program with c's arguments and input on standard input and checks the outcome.
+void ExpectOptionOutcome(const std::string& program, const OptionCase& c, std::string_view input);
+
+// Runs the line program on input with standard output on a pipe that nobody reads: with SIGPIPE
+// at its default action the signal ends it and nothing is reported.
+void ExpectClosedPipeEndsQuietly(const std::string& program, std::string_view input);
+
 }  // namespace pwscramble_e2e
 
 #endif  // PWSCRAMBLE_TESTS_SUPPORT_LINE_PROGRAMS_H

@@ -141,14 +141,14 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
           setresuid(*setup.user, *setup.user, *setup.user) != 0)
         _exit(126);
     }
-    ExecWithDefaultSignals(argv.data());
+    ExecWithDefaultSignals(argv.data(), setup.ignorePipeSignal);
   }
   return pid;
 }
 
-void ExecWithDefaultSignals(char* const* argv) {
+void ExecWithDefaultSignals(char* const* argv, bool ignorePipeSignal) {
   for (int signal = 1; signal < NSIG; ++signal)
-    ::signal(signal, SIG_DFL);
+    ::signal(signal, signal == SIGPIPE && ignorePipeSignal ? SIG_IGN : SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -211,7 +211,8 @@ Outcome RunWithInput(const std::string& program, const std::vector<std::string>&
       break;
     case Sink::kClosed:
       break;
-    case Sink::kBrokenPipe: {
+    case Sink::kBrokenPipe:
+    case Sink::kBrokenPipeSignalIgnored: {
       Pipe pipe = MakePipe();
       out = std::move(pipe.write);
       break;  // the reading end closes here
@@ -223,6 +224,7 @@ Outcome RunWithInput(const std::string& program, const std::vector<std::string>&
   setup.stderrFd = err.write.get();
   setup.stdinFd = in.get();
   setup.workingDirectory = workingDirectory;
+  setup.ignorePipeSignal = sink == Sink::kBrokenPipeSignalIgnored;
   const pid_t pid = StartChild(program, args, setup);
   err.write.Reset();
   Outcome outcome;

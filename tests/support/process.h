@@ -60,6 +60,8 @@ struct ChildSetup {
   std::optional<rlim_t> coreSizeLimit = std::nullopt;
   // Run as this user and group id; only a test run by root can.
   std::optional<uid_t> user = std::nullopt;
+  // SIGPIPE ignored, as some callers start their children, instead of at its default action.
+  bool ignorePipeSignal = false;
 };
 
 // Starts program with the arguments (argv[0] is the program path) and the given standard
@@ -69,9 +71,10 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
                  const ChildSetup& setup);
 
 // In a child between fork and exec: the signals as a user's shell leaves them (the default action
-// for each, none blocked), since the test process may ignore or block some; then execv of argv,
-// and exit status 127 when that fails. Async-signal-safe.
-[[noreturn]] void ExecWithDefaultSignals(char* const* argv);
+// for each, none blocked; SIGPIPE ignored when ignorePipeSignal), since the test process may
+// ignore or block some; then execv of argv, and exit status 127 when that fails.
+// Async-signal-safe.
+[[noreturn]] void ExecWithDefaultSignals(char* const* argv, bool ignorePipeSignal = false);
 
 // Waits for the child: its exit status, or 1000 plus the signal number when a signal ended it.
 int WaitChild(pid_t pid);
@@ -91,11 +94,12 @@ Outcome RunWithStdout(const std::string& program, const std::vector<std::string>
 
 // Where standard output of a line program goes.
 enum class Sink {
-  kFile,        // a scratch file, whose contents become Outcome::out
-  kDevNull,     // /dev/null, a character device that is no terminal
-  kDevFull,     // every write fails with ENOSPC
-  kClosed,      // no standard output: EBADF
-  kBrokenPipe,  // a pipe whose reading end is closed: EPIPE
+  kFile,                     // a scratch file, whose contents become Outcome::out
+  kDevNull,                  // /dev/null, a character device that is no terminal
+  kDevFull,                  // every write fails with ENOSPC
+  kClosed,                   // no standard output: EBADF
+  kBrokenPipe,               // a pipe whose reading end is closed: SIGPIPE at its default action
+  kBrokenPipeSignalIgnored,  // the same with SIGPIPE ignored, as some callers start a child: EPIPE
 };
 
 // Runs program with input on standard input (a file), standard output to sink and standard

@@ -257,4 +257,13 @@ std::string TerminalJob::Errors() {
   return differ;
 }
 
+int EndOf(TerminalJob& job) {
+  const std::optional<int> change = job.NextChange();
+  if (!change) return -1;
+  if (WIFEXITED(*change)) return WEXITSTATUS(*change);
+  if (WIFSIGNALED(*change)) return 1000 + WTERMSIG(*change);
+  ADD_FAILURE() << "the program changed state without ending: " << *change;
+  return -1;
+}
+
 }  // namespace pwscramble_e2e

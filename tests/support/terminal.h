@@ -70,6 +70,10 @@ class TerminalJob {
   std::size_t seen_ = 0;
 };
 
+// The job's end as a status: the exit status, or 1000 plus the signal that ended it; -1 (with a
+// test failure) when it changed state without ending.
+int EndOf(TerminalJob& job);
+
 // Whether two sets of terminal settings are the same in every flag and control character; the
 // failure names what differs.
 ::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b);

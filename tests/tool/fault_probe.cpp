@@ -71,7 +71,7 @@ int SendSignal(const char* how, int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pwscramble::StartProcess(argc, argv);
+  pwscramble::StartProcess(argc, argv, pwscramble::WriteSignals::kIgnored);
   pwscramble::OpenChannel(pwscramble::Output, pwscramble::kStandardOutput);
   if (!pwscramble::InstallFaultHandler()) return 2;
   pwscramble::WriteBytes(pwscramble::Output, kBuffered, sizeof kBuffered - 1);
