@@ -57,14 +57,21 @@ constexpr HundredsTable MakeHundredsTable() noexcept {
 
 constexpr HundredsTable kHundreds = MakeHundredsTable();
 
-// One triple in the encoder's form read, or false (and nothing written) when it is not in it.
-inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
+// The byte of a triple in the encoder's form, or false when it is not in it: the decoder's one
+// reading of that form, for its loops and for IsEncoderForm.
+inline bool EncoderFormValue(const std::uint8_t* c, std::uint8_t& byte) noexcept {
   const unsigned first = c[0];
   const unsigned tens = c[1] - 48u;
   const unsigned units = c[2] - 48u;
   if (!((first >= '0') & (tens <= 9) & (units <= 9))) return false;
-  c[0] = static_cast<std::uint8_t>(first > '2' ? '0' : first);
   byte = static_cast<std::uint8_t>(kHundreds.value[first] + tens * 10 + units);
+  return true;
+}
+
+// EncoderFormValue, and the first character above '2' rewritten to '0' as the decoder leaves it.
+inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
+  if (!EncoderFormValue(c, byte)) return false;
+  c[0] = static_cast<std::uint8_t>(c[0] > '2' ? '0' : c[0]);
   return true;
 }
 
@@ -132,7 +139,7 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   const std::size_t bodyCount = n / 3 - 2;
   char* const body = text + 3;
   std::uint8_t* const work = result.bytes;
-  std::size_t k = path.readTriples(body, bodyCount, work);
+  std::size_t k = ReadTriplesOn(path, body, bodyCount, work);
   while (k < bodyCount) {
     const int value = TripleValueAt(body + 3 * k);
     if (value == kNotATriple) {
@@ -141,7 +148,7 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
     }
     work[k] = static_cast<std::uint8_t>(value);
     ++k;
-    k += path.readTriples(body + 3 * k, bodyCount - k, work + k);
+    k += ReadTriplesOn(path, body + 3 * k, bodyCount - k, work + k);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
@@ -158,6 +165,26 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   // Surplus body bytes after the password are cleared; an encoder's text has none.
   if (bodyCount - 1 > length) explicit_bzero(work + length + 1, bodyCount - 1 - length);
   return true;
+}
+
+bool IsEncoderForm(const char* text, std::size_t length) noexcept {
+  const std::size_t triples = length / 3;
+  if (length % 3 != 0 || triples < 3 || length > EncodedLength(kMaxEncodablePassword)) return false;
+  // Only the two values that give the length are kept, so nothing of the password stays behind.
+  std::uint8_t lengthByte = 0;
+  std::uint8_t tailSalt = 0;
+  for (std::size_t t = 0; t < triples; ++t) {
+    const auto* const c = reinterpret_cast<const std::uint8_t*>(text + 3 * t);
+    std::uint8_t byte;
+    if (!EncoderFormValue(c, byte)) return false;
+    // What the encoder writes: a first character 1 or 2 exactly for the values of 100 and more
+    // (so that "256" to "299", read as 0 to 43, are not its form), a mask digit 3 to 9 for the
+    // others.
+    if (c[0] < '1' || c[0] > '9' || (c[0] <= '2') != (byte >= 100)) return false;
+    if (t == 1) lengthByte = byte;
+    if (t == triples - 1) tailSalt = byte;
+  }
+  return static_cast<std::size_t>(lengthByte ^ tailSalt) == triples - 3;
 }
 
 bool DecodeChecked(char* text, ShortText& result) noexcept {

@@ -36,7 +36,7 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
 }
 
 std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept {
-  return ChosenPath().encode(password, seed, out);
+  return EncodeOn(ChosenPath(), password, seed, out);
 }
 
 }  // namespace pwscramble

@@ -10,14 +10,12 @@
 
 namespace pwscramble {
 
-#if PWSCRAMBLE_HAVE_AVX2
-// In vector_avx2.cpp, built for AVX2.
-extern const CodecPath kAvx2Path;
-#endif
-
 namespace {
 
-constexpr CodecPath kScalarPath = {"scalar", ReadTriplesScalar, EncodeScalar};
+constexpr CodecPath kScalarPath = {"scalar", PathKind::kScalar};
+#if PWSCRAMBLE_HAVE_AVX2
+constexpr CodecPath kAvx2Path = {"avx2", PathKind::kAvx2};
+#endif
 
 #if PWSCRAMBLE_HAVE_AVX2
 // AVX2 in the processor, and the system saving the vector registers across task switches.
@@ -35,6 +33,22 @@ bool ProcessorRunsAvx2() noexcept {
 #endif
 
 }  // namespace
+
+std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
+                          std::uint8_t* out) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+#endif
+  return ReadTriplesScalar(text, count, out);
+}
+
+std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
+                     char* out) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, seed, out);
+#endif
+  return EncodeScalar(password, seed, out);
+}
 
 const CodecPath& ScalarPath() noexcept {
   return kScalarPath;

@@ -24,18 +24,28 @@
 
 namespace pwscramble {
 
+enum class PathKind : std::uint8_t { kScalar, kAvx2 };
+
+// A path is a name and a kind; the calls below go to its functions directly rather than through
+// pointers, which the compilers' checks of indirect calls would have the library's users link
+// their runtime for.
 struct CodecPath {
   const char* name;
-  // Reads the triples at text, up to count of them, that are in the encoder's form: a first
-  // character '0' or above (a hundreds digit, a mask digit, or any other character the decoder
-  // takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
-  // not, stores the bytes read at out, rewrites each first character above '2' to '0', and
-  // returns how many triples it read. Reads and writes nothing of the text after the triples
-  // it returns, but reads at most count triples.
-  std::size_t (*readTriples)(char* text, std::size_t count, std::uint8_t* out) noexcept;
-  // EncodePasswordInto on this path.
-  std::size_t (*encode)(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+  PathKind kind;
 };
+
+// Reads the triples at text, up to count of them, that are in the encoder's form: a first
+// character '0' or above (a hundreds digit, a mask digit, or any other character the decoder
+// takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
+// not, stores the bytes read at out, rewrites each first character above '2' to '0', and returns
+// how many triples it read. Reads at most count triples, and writes nothing of the text after
+// the triples it returns.
+std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
+                          std::uint8_t* out) noexcept;
+
+// EncodePasswordInto on the given path.
+std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
+                     char* out) noexcept;
 
 // The portable path, which every build has.
 const CodecPath& ScalarPath() noexcept;
@@ -50,9 +60,14 @@ const CodecPath& ChosenPath() noexcept;
 // DecodeChecked on the given path.
 bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept;
 
-// The scalar path's loops, which the vector path uses for what is shorter than its vectors.
+// The scalar path's loops, which the vector path uses for what is shorter than its vectors, and
+// the vector path's (vector_avx2.cpp).
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+#if PWSCRAMBLE_HAVE_AVX2
+std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+#endif
 
 // The three decimal digits of every byte value and a zero byte, in memory order, and for each
 // value the bits that a mask digit sets in its first character: '0' | m is the digit m for m from

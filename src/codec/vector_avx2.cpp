@@ -126,6 +126,8 @@ PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8
   return true;
 }
 
+}  // namespace
+
 PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
                                             std::uint8_t* out) noexcept {
   std::size_t k = 0;
@@ -142,6 +144,8 @@ PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
   }
   return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
 }
+
+namespace {
 
 // Writes the triples of the groups of 16 values at a and b (by index into values and draws) to
 // out: the hundreds digit of a value of 100 or more, its mask digit 3 + draw otherwise, then the
@@ -179,6 +183,8 @@ PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t*
   }
 }
 
+}  // namespace
+
 PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed,
                                        char* out) noexcept {
   const std::size_t count = EncodedLength(Length(password)) / 3;
@@ -213,11 +219,6 @@ PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t 
   explicit_bzero(values, count);
   return 3 * count;
 }
-
-}  // namespace
-
-extern const CodecPath kAvx2Path;
-const CodecPath kAvx2Path = {"avx2", ReadTriplesAvx2, EncodeAvx2};
 
 }  // namespace pwscramble
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -188,6 +189,15 @@ TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
   std::printf("%zu decodings compared on %zu paths, %zu of the texts accepted\n", compared,
               paths.size(), accepted);
   EXPECT_GT(accepted, 4000u) << "too few accepted texts to compare results";
+}
+
+TEST(Paths, TheDecoderAndEncoderTakeTheBuildsPath) {
+  // ctest says which library the tests are linked with; run by hand, the test has nothing to check.
+  const char* const variant = std::getenv("PWSCRAMBLE_TEST_PATH");
+  if (variant == nullptr) GTEST_SKIP() << "PWSCRAMBLE_TEST_PATH is not set";
+  const CodecPath* const expected =
+      std::string(variant) == "scalar" || VectorPath() == nullptr ? &ScalarPath() : VectorPath();
+  EXPECT_EQ(&ChosenPath(), expected) << ChosenPath().name << " taken";
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       std::uint8_t out[kTriples];
       std::memset(out, 17, sizeof out);
       out[place] = 0;
-      const std::size_t count = path->readTriples(text, kTriples, out);
+      const std::size_t count = ReadTriplesOn(*path, text, kTriples, out);
       const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
       bool agrees = count == (encoderForm ? kTriples : place) &&
                     std::memcmp(text, read.data(), 3 * place) == 0 &&
