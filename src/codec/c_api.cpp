@@ -41,13 +41,37 @@ pwscramble_status CheckEncodeArguments(const void* password, std::size_t length,
   return PWSCRAMBLE_OK;
 }
 
+// Built without optimisation or with AddressSanitizer, every local of the codec lives in its
+// frame, vector registers included, and keeps the triples' values and digits there after it
+// returns; optimised builds keep them in registers. tests/c_api/wipe_test.cpp checks each kind.
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
+#define PWSCRAMBLE_LOCALS_IN_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PWSCRAMBLE_LOCALS_IN_FRAMES 1
+#endif
+#endif
+
+#ifdef PWSCRAMBLE_LOCALS_IN_FRAMES
+// Overwrites the stack below the calling frame, where the codec's frames were; 8 KiB is twice
+// what the deepest codec call of the wipe test used.
+__attribute__((noinline)) void ClearCodecFrames() noexcept {
+  char frames[8192];
+  explicit_bzero(frames, sizeof frames);
+}
+#else
+void ClearCodecFrames() noexcept {}
+#endif
+
 // Encodes length (0 to 254) bytes of password into out, which has room for them.
 int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, char* out) noexcept {
   SecretText text;
   text.text.bytes[0] = static_cast<std::uint8_t>(length);
   // memcpy must not be given a null pointer, which an empty password may be.
   if (length != 0) std::memcpy(text.text.bytes + 1, password, length);
-  return static_cast<int>(pwscramble::EncodePasswordInto(text.text, seed, out));
+  const std::size_t digits = pwscramble::EncodePasswordInto(text.text, seed, out);
+  ClearCodecFrames();
+  return static_cast<int>(digits);
 }
 
 }  // namespace
@@ -83,6 +107,7 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   copy[digits] = '\0';
   SecretText decoded;
   const bool ok = pwscramble::DecodeChecked(copy, decoded.text);
+  ClearCodecFrames();
   explicit_bzero(copy, digits);
   if (!ok) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   const std::size_t size = pwscramble::Length(decoded.text);

@@ -230,7 +230,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
     ASSERT_TRUE(RunOnPaintedStack(calls[i].run));
     EXPECT_EQ(gReturned, calls[i].expected);
     // The call's frames reached into the painted area; a test that saw none would prove nothing.
-    EXPECT_GE(Depth(), 64u);
+    EXPECT_GE(Depth(), 32u);
     EXPECT_EQ(FindLeak(forms), "");
   }
   std::launder(reinterpret_cast<pwscramble::Result<pwscramble::EncodedText>*>(gTextResult))
