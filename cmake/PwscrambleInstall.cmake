@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Install rules, under GNUInstallDirs, in three components that make up the three Debian packages
 # (see PwscramblePackage.cmake): Runtime, the programs and their man pages; Library, the shared
-# library; Development, the headers, the static library, the shared library's link-time name,
-# the CMake package and pwscramble.pc. The library directory is lib/<multiarch> when the prefix
+# library; Development, the headers and their section 3 man pages, the static library, the
+# shared library's link-time name, the CMake package and pwscramble.pc. The library directory is lib/<multiarch> when the prefix
 # is /usr at configure time, as GNUInstallDirs chooses on Debian.
 option(PWSCRAMBLE_INSTALL
   "Install rules and the Debian packages (off when pwscramble is a subproject)"
@@ -141,12 +141,16 @@ install(CODE "
   COMPONENT Development)
 
 # Man pages: the build's copies carry the project's version and the build's date, and are
-# compressed as Debian expects them when gzip is at hand.
+# compressed as Debian expects them when gzip is at hand. Section 1, the programs, goes with
+# them; section 3, the library's C and C++ interfaces, with the headers.
 set(PWSCRAMBLE_MAN_PAGES "")
+set(_pwscramble_man_sources pwscramble.3 pwscramble.hpp.3)
 foreach(program IN LISTS PWSCRAMBLE_PROGRAMS)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1
-    @ONLY)
-  list(APPEND PWSCRAMBLE_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${program}.1)
+  list(APPEND _pwscramble_man_sources ${program}.1)
+endforeach()
+foreach(source IN LISTS _pwscramble_man_sources)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${source} ${PROJECT_BINARY_DIR}/man/${source} @ONLY)
+  list(APPEND PWSCRAMBLE_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${source})
 endforeach()
 find_program(PWSCRAMBLE_GZIP gzip)
 mark_as_advanced(PWSCRAMBLE_GZIP)
@@ -167,8 +171,12 @@ if(PWSCRAMBLE_GZIP)
 else()
   set(_pwscramble_installed_man_pages ${PWSCRAMBLE_MAN_PAGES})
 endif()
-install(FILES ${_pwscramble_installed_man_pages}
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-  COMPONENT Runtime)
+foreach(page IN LISTS _pwscramble_installed_man_pages)
+  if(page MATCHES "\\.1(\\.gz)?$")
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
+  endif()
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PwscramblePackage.cmake)

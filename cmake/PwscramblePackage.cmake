@@ -64,8 +64,8 @@ string(JOIN "\n" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "a C and a C++ interface."
   ${_pwscramble_deb_warning}
   ""
-  "This package holds the headers, the static library, the CMake package and"
-  "the pkg-config file.")
+  "This package holds the headers, the static library, the CMake package, the"
+  "pkg-config file and the manual pages of the C and C++ interfaces.")
 
 # python3-pwscramble, of the Python component, when the build has the module
 # (python/CMakeLists.txt): the module carries the static library, so it depends on the C library,
