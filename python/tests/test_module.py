@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The module's interface: round trips, line ends, errors with the library's status and message,
 # argument types, seeds, and the encoder's form.
+import importlib.util
 import inspect
 import threading
 
@@ -215,6 +216,19 @@ def test_docstrings_warn_that_python_cannot_clear_a_password():
         assert str(inspect.signature(function)) == signature
         assert len(function.__doc__) > 100
     assert "for tests" in pwscramble.encode.__doc__
+
+
+def test_each_module_object_has_its_own_error_type():
+    # The module keeps its state in the module object: a second one, as a second interpreter
+    # would make, raises its own Error.
+    spec = importlib.util.find_spec("pwscramble")
+    other = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(other)
+    assert other is not pwscramble and other.Error is not pwscramble.Error
+    with pytest.raises(other.Error) as raised:
+        other.decode("1")
+    assert not isinstance(raised.value, pwscramble.Error)
+    assert other.decode(GOOD) == b"okay."
 
 
 def test_threads():
