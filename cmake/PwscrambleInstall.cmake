@@ -104,7 +104,8 @@ configure_package_config_file(
   ${PROJECT_BINARY_DIR}/pwscrambleConfig.cmake
   INSTALL_DESTINATION ${PWSCRAMBLE_INSTALL_CMAKEDIR}
   NO_SET_AND_CHECK_MACRO)
-# The encoded-text format is fixed; a new major version is the only thing that may change the API.
+# An incompatible change moves the major version and with it the soname (docs/ARCHITECTURE.md),
+# so a package of the same major version is one that a consumer's code builds and runs with.
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/pwscrambleConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
