@@ -2,7 +2,8 @@
 # Every place that states the version states project(VERSION): the man pages (with the build's
 # date), the programs' --version, the installed pwscramble.pc, the CMake package's version file,
 # the version macros of the installed headers, the shared library's file name and what its
-# pwscramble_version() returns.
+# pwscramble_version() returns; and a program built against the install needs
+# libpwscramble.so.2, which it finds by that name alone and which no 1.x library satisfies.
 #
 # Variables: BUILD_DIR, CONFIG, WORK_DIR, VERSION, DATE (the build's date, YYYY-MM-DD),
 # MAN_PAGES (the build's copies), PROGRAMS (the programs that answer --version), LIBDIR
@@ -95,3 +96,39 @@ run_step("library_version"
   OUTPUT_VARIABLE versions)
 expect_equal("pwscramble_version() of the shared library, then PWSCRAMBLE_VERSION_STRING"
   "${versions}" "${VERSION}\n${VERSION}\n")
+
+# The program runs with the library found by its soname alone, libpwscramble.so.2, in a
+# directory that holds nothing else; a 1.x library does not stand in for it, neither under its
+# own soname nor renamed to libpwscramble.so.2, whose symbol version PWSCRAMBLE_2.0 it lacks.
+set(soname_dir "${WORK_DIR}/soname_2")
+file(MAKE_DIRECTORY "${soname_dir}")
+file(COPY_FILE "${prefix}/${LIBDIR}/libpwscramble.so.${VERSION}" "${soname_dir}/libpwscramble.so.2")
+run_step("library_version with libpwscramble.so.2 alone"
+  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${soname_dir}" "${program}"
+  OUTPUT_VARIABLE versions)
+expect_equal("pwscramble_version() of libpwscramble.so.2 alone" "${versions}"
+  "${VERSION}\n${VERSION}\n")
+
+set(old_dir "${WORK_DIR}/soname_1")
+file(MAKE_DIRECTORY "${old_dir}")
+file(WRITE "${old_dir}/old.c" "const char* pwscramble_version(void) { return \"1.1.0\"; }\n")
+file(WRITE "${old_dir}/old.map" "PWSCRAMBLE_1.0 { global: pwscramble_*; local: *; };\n")
+run_step("Building a stand-in for libpwscramble.so.1"
+  COMMAND "${C_COMPILER}" -shared -fPIC "${old_dir}/old.c" -o "${old_dir}/libpwscramble.so.1"
+    -Wl,-soname,libpwscramble.so.1 "-Wl,--version-script=${old_dir}/old.map")
+foreach(name IN ITEMS libpwscramble.so.1 libpwscramble.so.2)
+  set(dir "${old_dir}/as_${name}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY_FILE "${old_dir}/libpwscramble.so.1" "${dir}/${name}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${dir}" "${program}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(name STREQUAL "libpwscramble.so.1")
+    set(refusal "libpwscramble\\.so\\.2")
+  else()
+    set(refusal "PWSCRAMBLE_2\\.0")
+  endif()
+  if(status EQUAL 0 OR NOT err MATCHES "${refusal}")
+    message(FATAL_ERROR "library_version with a 1.x library as ${name} (status ${status}) "
+      "did not fail for want of ${refusal}:\n${out}${err}")
+  endif()
+endforeach()
