@@ -44,7 +44,7 @@ install(TARGETS pwscramble_static pwscramble_shared
     NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-encode pwscramble-decode)
+set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-encode pwscramble-decode pwscramble-exec)
 install(TARGETS ${PWSCRAMBLE_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 

@@ -9,7 +9,8 @@
 // DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), AllocateMemory:
 // DosAllocMem, FreeMemory: DosFreeMem. The others serve the line programs and have no such name:
 // OpenFile, ReadHandle, CloseHandle, ErrorText, FindMappedPlace, IsTerminal, ProtectSecrets,
-// RandomBytes, ReadPassword.
+// RandomBytes, ReadPassword, and for pwscramble-exec ProtectSecretsUntilReplaced, OpenPipe,
+// PlaceHandle, ProcessEnvironment, ReplaceProcess.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
 
@@ -153,6 +154,39 @@ void FreeMemory(void* memory) noexcept;
 // read its /proc/PID/mem. Call first in main, before any password is in memory. Neither call can
 // fail for a process that lowers its own limit and gives up its own dumpable state.
 void ProtectSecrets() noexcept;
+
+// ProtectSecrets for a program that ends by handing the process over to another
+// (ReplaceProcess): not dumpable, and no core file, until then. Only the soft core size limit is
+// lowered, and ReplaceProcess puts back the one the process was started with, so that the other
+// program starts with the limits the caller gave; the exec makes it dumpable again, as any
+// program is. Call first in main.
+void ProtectSecretsUntilReplaced() noexcept;
+
+// Result of opening a pipe: error is the system's error code (0 on success), read and write its
+// ends when error is 0.
+struct PipeResult {
+  std::uint32_t error;
+  Handle read;
+  Handle write;
+};
+
+// A pipe whose ends are not inherited by a program that replaces the process, unless PlaceHandle
+// puts one there.
+PipeResult OpenPipe() noexcept;
+
+// Makes from the handle to of the program that replaces the process: whatever to was is closed,
+// from is closed unless it is to; returns the system's error code, 0 on success.
+std::uint32_t PlaceHandle(Handle from, Handle to) noexcept;
+
+// The process's environment: "NAME=value" texts, the last pointer nullptr.
+char* const* ProcessEnvironment() noexcept;
+
+// Runs program in place of this process, with arguments (the first the name it is started by,
+// the last pointer nullptr) and environment; a program name without a slash is looked for in
+// the directories of PATH, as a shell does. Returns only when that fails, with the system's error
+// code (ENOENT when there is no such program).
+std::uint32_t ReplaceProcess(const char* program, char* const* arguments,
+                             char* const* environment) noexcept;
 
 // Fills count bytes from the system's random source (getrandom); returns the system's error
 // code, 0 when every byte was filled.

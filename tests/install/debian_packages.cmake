@@ -152,9 +152,9 @@ foreach(package IN LISTS DEB_PACKAGES)
   endforeach()
 endforeach()
 
-# Dependencies. The programs need the C library, pwscramble-encode libbsd for its prompt, and
-# pwscramble-encode and pwscramble-decode the shared library, at the version its symbols file
-# gives; the shared library needs the C library alone; the development files need the shared
+# Dependencies. The programs need the C library, pwscramble-encode and pwscramble-decode libbsd
+# for their prompt, and the line programs and pwscramble-exec the shared library, at the version
+# its symbols file gives; the shared library needs the C library alone; the development files need the shared
 # library of exactly their own version.
 deb_file(pwscramble deb)
 deb_field("${deb}" Depends depends)

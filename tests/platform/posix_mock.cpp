@@ -30,6 +30,11 @@ int (*setrlimit)(__rlimit_resource_t, const struct rlimit*) = ::setrlimit;
 int (*prctl)(int, ...) = ::prctl;
 ssize_t (*getrandom)(void*, size_t, unsigned) = ::getrandom;
 char* (*readpassphrase)(const char*, char*, size_t, int) = ::readpassphrase;
+int (*getrlimit)(__rlimit_resource_t, struct rlimit*) = ::getrlimit;
+int (*pipe2)(int[2], int) = ::pipe2;
+int (*dup2)(int, int) = ::dup2;
+int (*fcntl)(int, int, ...) = ::fcntl;
+int (*execvpe)(const char*, char* const*, char* const*) = ::execvpe;
 
 void RestoreAll() {
   write = ::write;
@@ -51,6 +56,11 @@ void RestoreAll() {
   prctl = ::prctl;
   getrandom = ::getrandom;
   readpassphrase = ::readpassphrase;
+  getrlimit = ::getrlimit;
+  pipe2 = ::pipe2;
+  dup2 = ::dup2;
+  fcntl = ::fcntl;
+  execvpe = ::execvpe;
 }
 
 }  // namespace posix_mock

@@ -36,6 +36,11 @@ extern int (*setrlimit)(__rlimit_resource_t resource, const struct rlimit* limit
 extern int (*prctl)(int option, ...);
 extern ssize_t (*getrandom)(void* bytes, size_t count, unsigned flags);
 extern char* (*readpassphrase)(const char* prompt, char* bytes, size_t size, int flags);
+extern int (*getrlimit)(__rlimit_resource_t resource, struct rlimit* limit);
+extern int (*pipe2)(int ends[2], int flags);
+extern int (*dup2)(int from, int to);
+extern int (*fcntl)(int fd, int command, ...);
+extern int (*execvpe)(const char* file, char* const* arguments, char* const* environment);
 
 // Points every call back at the system's.
 void RestoreAll();

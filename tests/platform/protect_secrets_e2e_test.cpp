@@ -95,6 +95,8 @@ struct ProgramCase {
   Wait wait;
   bool protects;
   int status;  // what the program ends with, once its input ends or its output is read
+  // The hard core size limit stays, for the program that will replace this one.
+  bool keepsHardLimit = false;
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) {
@@ -152,8 +154,13 @@ TEST_P(ProtectSecrets, NoCoreFileAndNoOtherProcessReadsTheMemory) {
   ReadAll(out.read.get());
   const int status = WaitChild(pid);
 
-  if (c.protects) {
+  if (c.protects && c.keepsHardLimit) {
+    EXPECT_EQ(limits.rfind("0 ", 0), 0u) << limits;
+    EXPECT_NE(limits, "0 0");
+  } else if (c.protects) {
     EXPECT_EQ(limits, "0 0");
+  }
+  if (c.protects) {
     EXPECT_EQ(owner, 0u) << "the process is dumpable: its files belong to its user";
     EXPECT_EQ(opened, EACCES) << "another process of the user opened its memory";
   } else {
@@ -171,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{
             "pwscramble_decode", PWSCRAMBLE_PROTECT_DECODER, {"--check"}, Wait::kForInput, true, 1},
         ProgramCase{"pwscramble", PWSCRAMBLE_PROTECT_TOOL, {"x"}, Wait::kOnFullOutput, true, 0},
+        // Its stored file is standard input here; "x" is not an encoded line, so nothing runs.
+        ProgramCase{"pwscramble_exec",
+                    PWSCRAMBLE_PROTECT_EXEC,
+                    {"--stdin=-", "true"},
+                    Wait::kForInput,
+                    true,
+                    125,
+                    true},
         ProgramCase{"cat_protects_nothing", "/bin/cat", {}, Wait::kForInput, false, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 

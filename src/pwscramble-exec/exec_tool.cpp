@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: MIT
+#include "pwscramble-exec/exec_tool.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "common/decimal.h"
+#include "common/diagnostics.h"
+#include "common/inputs.h"
+#include "common/messages.h"
+#include "common/options.h"
+#include "common/program.h"
+#include "common/wipe.h"
+#include "pwscramble/pwscramble.hpp"
+
+#ifndef PWSCRAMBLE_VERSION
+#error "PWSCRAMBLE_VERSION must name the project's version"
+#endif
+
+namespace pwscramble {
+
+namespace {
+
+constexpr char kProgram[] = "pwscramble-exec";
+
+constexpr char kHelp[] =
+    "Usage: pwscramble-exec [OPTION]... [--] COMMAND [ARG]...\n"
+    "Decode the stored password of each FILE and run COMMAND with it in its environment\n"
+    "or on a pipe, never on a command line. Each FILE holds one encoded line, as\n"
+    "pwscramble-encode writes it; a FILE without one, with a second line or with a line\n"
+    "that does not decode is reported, and nothing is run. COMMAND then runs in place of\n"
+    "this program, with its own status and signals.\n"
+    "\n"
+    "      --env=NAME=FILE  the password in the environment variable NAME\n"
+    "      --fd=N=FILE      the password on descriptor N (0, or 3 and above), a pipe\n"
+    "                       that holds it, as gpg --passphrase-fd N reads it\n"
+    "      --stdin=FILE     the password on standard input, a pipe (--fd=0=FILE)\n"
+    "      --newline        a line feed after each password on a pipe (the default)\n"
+    "      --no-newline     the password's bytes alone on each pipe\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
+    "\n"
+    "Each option may be given several times. A password on a pipe is safer than one in\n"
+    "the environment, which COMMAND's processes inherit and which its user can read in\n"
+    "/proc/PID/environ while it runs.\n"
+    "\n"
+    "Exit status: COMMAND's own, or 125 when pwscramble-exec itself fails, 126 when\n"
+    "COMMAND cannot be run, 127 when it is not found.\n";
+
+constexpr char kNameAndVersion[] = "pwscramble-exec " PWSCRAMBLE_VERSION;
+
+// Bytes kept of a stored line: the longest encoded text and a CR before the LF.
+constexpr std::size_t kLineCapacity = PWSCRAMBLE_TEXT_MAX + 1;
+
+// More than any command takes; a fixed bound keeps every password in memory this program owns
+// and clears.
+constexpr int kMaxPasswords = 64;
+
+// Where one password goes.
+struct Delivery {
+  const char* option;  // as messages name it: "--env", "--fd" or "--stdin"
+  const char* name;    // the variable's name, nameLength bytes; nullptr for a pipe
+  std::size_t nameLength;
+  Handle handle;  // the pipe's descriptor in COMMAND
+  const char* file;
+};
+
+struct Request {
+  Delivery deliveries[kMaxPasswords];
+  int count = 0;
+  bool newline = true;
+};
+
+// Splits "KEY=FILE" at its first '='; false when there is no '=' or a part is empty.
+bool SplitAtEquals(const char* argument, std::string_view& key, const char*& file) noexcept {
+  const char* const equals = std::strchr(argument, '=');
+  if (equals == nullptr || equals == argument || equals[1] == '\0') return false;
+  key = std::string_view(argument, static_cast<std::size_t>(equals - argument));
+  file = equals + 1;
+  return true;
+}
+
+// A descriptor number: decimal digits, at most nine of them.
+bool ParseHandle(std::string_view digits, Handle& handle) noexcept {
+  if (digits.empty() || digits.size() > 9) return false;
+  handle = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    handle = handle * 10 + (c - '0');
+  }
+  return true;
+}
+
+// Adds the delivery of an option to request; false after a usage error was reported.
+bool Add(Program& run, Request& request, const Delivery& delivery) noexcept {
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& other = request.deliveries[i];
+    const bool sameVariable = delivery.name != nullptr && other.name != nullptr &&
+                              std::string_view(delivery.name, delivery.nameLength) ==
+                                  std::string_view(other.name, other.nameLength);
+    const bool sameHandle =
+        delivery.name == nullptr && other.name == nullptr && delivery.handle == other.handle;
+    if (sameVariable || sameHandle) {
+      run.UsageError(delivery.option, ": the same place is given two passwords");
+      return false;
+    }
+  }
+  if (request.count == kMaxPasswords) {
+    run.UsageError("more than 64 passwords");
+    return false;
+  }
+  request.deliveries[request.count++] = delivery;
+  return true;
+}
+
+bool AddEnvironment(Program& run, Request& request, const char* argument) noexcept {
+  std::string_view name;
+  const char* file = nullptr;
+  if (!SplitAtEquals(argument, name, file)) {
+    run.UsageError("--env takes NAME=FILE, not ", argument);
+    return false;
+  }
+  return Add(run, request, {"--env", name.data(), name.size(), -1, file});
+}
+
+bool AddHandle(Program& run, Request& request, const char* argument) noexcept {
+  std::string_view number;
+  const char* file = nullptr;
+  Handle handle = -1;
+  if (!SplitAtEquals(argument, number, file) || !ParseHandle(number, handle)) {
+    run.UsageError("--fd takes N=FILE, not ", argument);
+    return false;
+  }
+  if (handle == kStandardOutput || handle == kStandardError) {
+    run.UsageError("--fd: standard output and standard error take no password: ", argument);
+    return false;
+  }
+  return Add(run, request, {"--fd", nullptr, 0, handle, file});
+}
+
+// Decodes the one encoded line of delivery's file into password; false when it was reported.
+bool ReadStored(const Request& request, const Delivery& delivery, Password& password) noexcept {
+  char text[kLineCapacity];
+  const StoredLine stored = ReadStoredLine(kProgram, delivery.file, text, sizeof text);
+  const char* refusal = nullptr;
+  if (stored.read) {
+    const Result<Password> decoded =
+        Decode(stored.overflow ? std::string_view() : std::string_view(text, stored.length));
+    const std::string_view bytes = decoded->view();
+    if (!decoded)
+      refusal = pwscramble_strerror(static_cast<int>(decoded.status()));
+    else if (bytes.empty())
+      refusal = kBlankPassword;
+    else if (delivery.name != nullptr && bytes.find('\0') != std::string_view::npos)
+      refusal = "password holds a zero byte, which no environment variable can";
+    else if (delivery.name == nullptr && request.newline &&
+             bytes.find('\n') != std::string_view::npos)
+      refusal = "password holds a line feed (--no-newline gives its bytes alone)";
+    else
+      password = *decoded;
+    if (refusal != nullptr) Report(kProgram, delivery.file, ": ", refusal);
+  }
+  Wipe(text, sizeof text);
+  return stored.read && refusal == nullptr;
+}
+
+// Puts password on a new pipe that COMMAND finds as delivery's handle; all of it fits the pipe's
+// buffer, so the write completes before anyone reads. False when it was reported.
+bool DeliverOnPipe(const Request& request, const Delivery& delivery,
+                   const Password& password) noexcept {
+  char label[sizeof "descriptor " + kMaxDecimalDigits] = "descriptor ";
+  *AppendDecimal(label + sizeof "descriptor " - 1, static_cast<std::uint64_t>(delivery.handle)) =
+      '\0';
+  const PipeResult pipe = OpenPipe();
+  std::uint32_t error = pipe.error;
+  if (error == 0) {
+    char bytes[kMaxDecodedLength + 1];
+    std::memcpy(bytes, password.data(), password.size());
+    std::size_t count = password.size();
+    if (request.newline) bytes[count++] = '\n';
+    error = WriteAll(pipe.write, bytes, count);
+    Wipe(bytes, sizeof bytes);
+    CloseHandle(pipe.write);
+    if (error == 0) error = PlaceHandle(pipe.read, delivery.handle);
+    if (error != 0) CloseHandle(pipe.read);
+  }
+  if (error != 0) ReportFileError(kProgram, label, error);
+  return error == 0;
+}
+
+// The environment block COMMAND gets: the process's own without the variables named, then
+// NAME=password for each. Lives until the exec, or until ReleaseEnvironment.
+struct Environment {
+  char** entries = nullptr;  // nullptr: the process's own environment, unchanged
+  char* texts = nullptr;     // the NAME=password texts, one after the other
+  std::size_t textBytes = 0;
+};
+
+bool Named(const Request& request, const char* entry) noexcept {
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& delivery = request.deliveries[i];
+    if (delivery.name != nullptr && std::strncmp(entry, delivery.name, delivery.nameLength) == 0 &&
+        entry[delivery.nameLength] == '=')
+      return true;
+  }
+  return false;
+}
+
+bool BuildEnvironment(const Request& request, const Password* passwords,
+                      Environment& environment) noexcept {
+  std::size_t variables = 0;
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& delivery = request.deliveries[i];
+    if (delivery.name == nullptr) continue;
+    ++variables;
+    environment.textBytes += delivery.nameLength + 1 + passwords[i].size() + 1;
+  }
+  if (variables == 0) return true;
+  char* const* const inherited = ProcessEnvironment();
+  std::size_t kept = 0;
+  while (inherited != nullptr && inherited[kept] != nullptr)
+    ++kept;
+  environment.entries = static_cast<char**>(AllocateMemory((kept + variables + 1) * sizeof(char*)));
+  environment.texts = static_cast<char*>(AllocateMemory(environment.textBytes));
+  if (environment.entries == nullptr || environment.texts == nullptr) {
+    Report(kProgram, "no memory for COMMAND's environment");
+    return false;
+  }
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < kept; ++i)
+    if (!Named(request, inherited[i])) environment.entries[next++] = inherited[i];
+  char* text = environment.texts;
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& delivery = request.deliveries[i];
+    if (delivery.name == nullptr) continue;
+    environment.entries[next++] = text;
+    std::memcpy(text, delivery.name, delivery.nameLength);
+    text += delivery.nameLength;
+    *text++ = '=';
+    std::memcpy(text, passwords[i].data(), passwords[i].size());
+    text += passwords[i].size();
+    *text++ = '\0';
+  }
+  environment.entries[next] = nullptr;
+  return true;
+}
+
+void ReleaseEnvironment(Environment& environment) noexcept {
+  if (environment.texts != nullptr) Wipe(environment.texts, environment.textBytes);
+  FreeMemory(environment.texts);
+  FreeMemory(environment.entries);
+  environment = {};
+}
+
+// Reads every password, then puts them in place: nothing is placed unless all could be read.
+// Every copy of a password but the environment's is cleared on return.
+bool Prepare(const Request& request, Environment& environment) noexcept {
+  Password passwords[kMaxPasswords];
+  bool allRead = true;
+  for (int i = 0; i < request.count; ++i)
+    allRead = ReadStored(request, request.deliveries[i], passwords[i]) && allRead;
+  if (!allRead) return false;
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& delivery = request.deliveries[i];
+    if (delivery.name == nullptr && !DeliverOnPipe(request, delivery, passwords[i])) return false;
+  }
+  return BuildEnvironment(request, passwords, environment);
+}
+
+}  // namespace
+
+int RunExecTool(CommandLineArea& area) noexcept {
+  Program run(kProgram, kExecFailed);
+  constexpr int kEnv = 'e';
+  constexpr int kFd = 'f';
+  constexpr int kStdin = 's';
+  constexpr int kNewline = 'n';
+  constexpr int kNoNewline = 'N';
+  static constexpr struct option kOptions[] = {
+      {"env", required_argument, nullptr, kEnv},        {"fd", required_argument, nullptr, kFd},
+      {"stdin", required_argument, nullptr, kStdin},    {"newline", no_argument, nullptr, kNewline},
+      {"no-newline", no_argument, nullptr, kNoNewline}, PWSCRAMBLE_STANDARD_OPTIONS};
+  Request request;
+  // "+": the options end at COMMAND, whose own options are its own.
+  OptionReader options(kProgram, area, "+", kOptions);
+  for (int key; (key = options.Next()) != OptionReader::kEnd;) {
+    bool added = true;
+    switch (key) {
+      case kEnv:
+        added = AddEnvironment(run, request, options.argument());
+        break;
+      case kFd:
+        added = AddHandle(run, request, options.argument());
+        break;
+      case kStdin:
+        added = Add(run, request, {"--stdin", nullptr, 0, kStandardInput, options.argument()});
+        break;
+      case kNewline:
+        request.newline = true;
+        break;
+      case kNoNewline:
+        request.newline = false;
+        break;
+      case kHelpOption:
+        return run.PrintText(kHelp);
+      case kVersionOption:
+        return run.PrintVersion(kNameAndVersion);
+      default:
+        return kExecFailed;
+    }
+    if (!added) return run.status();
+  }
+  if (options.operandCount() == 0) {
+    run.UsageError("no COMMAND to run");
+    return run.status();
+  }
+
+  Environment environment;
+  if (!Prepare(request, environment)) {
+    ReleaseEnvironment(environment);
+    run.Raise(kExecFailed);
+    return run.Finish();
+  }
+  char** const command = options.operands();
+  const std::uint32_t error =
+      ReplaceProcess(command[0], command,
+                     environment.entries != nullptr ? environment.entries : ProcessEnvironment());
+  ReleaseEnvironment(environment);
+  Report(kProgram, command[0], ": ", ErrorText(error));
+  run.Raise(error == ENOENT ? kCommandNotFound : kCommandNotRun);
+  return run.Finish();
+}
+
+}  // namespace pwscramble

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: MIT
+// pwscramble-exec as a user runs it: stored files in the working folder, a probe as COMMAND that
+// reports what it received (its arguments, environment variables, descriptors and state). Each
+// case checks the exact bytes of standard output and standard error and the exit status.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_programs.h"
+#include "process.h"
+#include "pwscramble/pwscramble.h"
+
+namespace pwscramble_e2e {
+namespace {
+
+constexpr const char* kExec = PWSCRAMBLE_EXEC_E2E_PROGRAM;
+constexpr const char* kProbe = PWSCRAMBLE_EXEC_E2E_PROBE;
+constexpr const char* kVersion = PWSCRAMBLE_EXEC_E2E_VERSION;
+
+std::string Encode(std::string_view password, std::uint32_t seed = 5) {
+  char text[PWSCRAMBLE_ENCODED_MAX];
+  const int n = pwscramble_encode_seeded(password.data(), password.size(), seed, text, sizeof text);
+  EXPECT_GT(n, 0);
+  return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// The first two lines the probe prints: its arguments and its /proc/self/cmdline.
+std::string ProbeHeader(const std::vector<std::string>& probeArgs) {
+  std::string args = "args";
+  std::string cmdline = std::string(kProbe).append(1, '\0');
+  for (const std::string& arg : probeArgs) {
+    args += " " + Escaped(arg);
+    cmdline += arg;
+    cmdline.push_back('\0');
+  }
+  return args + "\ncmdline " + Escaped(cmdline) + "\n";
+}
+
+// The stored files of every case, in one folder that is the working folder of each run.
+class ExecFiles : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = new ScratchFolder;
+    folder_->File("a", Encode("alpha") + "\n");
+    folder_->File("b", Encode("bravo", 6) + "\r\n");
+    folder_->File("c", "\xEF\xBB\xBF" + Encode("charlie", 7));
+    folder_->File("d", "\n" + Encode("delta", 8) + "\n\n");
+    folder_->File("zero", Encode(std::string("nul\0inside", 10)) + "\n");
+    folder_->File("lf", Encode("two\nlines") + "\n");
+    folder_->File("empty", "");
+    folder_->File("blank_lines", "\n\r\n");
+    folder_->File("two", Encode("alpha") + "\n" + Encode("bravo") + "\n");
+    folder_->File("damaged", "123456\n");
+    folder_->File("blank_password", Encode("") + "\n");
+    folder_->File("not_executable", "#!/bin/sh\n");
+  }
+  void TearDown() override { delete folder_; }
+  static const std::string& Path() { return folder_->path(); }
+
+ private:
+  static ScratchFolder* folder_;
+};
+
+ScratchFolder* ExecFiles::folder_ = nullptr;
+const ::testing::Environment* const kFiles = ::testing::AddGlobalTestEnvironment(new ExecFiles);
+
+struct ExecCase {
+  const char* name;
+  std::vector<std::string> options;  // pwscramble-exec's, before "--" and the probe
+  std::vector<std::string> probeArgs;
+  std::string reports;  // what the probe prints after its header; unused when it must not run
+  std::string err;
+  int status;
+  bool probeRuns;
+};
+
+void PrintTo(const ExecCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Outcome RunExec(const std::vector<std::string>& args, std::string_view input = "stdin\n",
+                Sink sink = Sink::kFile) {
+  return RunWithInput(kExec, args, input, sink, ExecFiles::Path().c_str());
+}
+
+class ExecRuns : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(ExecRuns, ThePasswordsReachTheCommandOnlyWhereTheOptionsSay) {
+  const ExecCase& c = GetParam();
+  std::vector<std::string> args = c.options;
+  args.push_back("--");
+  args.push_back(kProbe);
+  args.insert(args.end(), c.probeArgs.begin(), c.probeArgs.end());
+  const Outcome outcome = RunExec(args);
+  EXPECT_EQ(outcome.out, c.probeRuns ? ProbeHeader(c.probeArgs) + c.reports : "");
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+  // Never on a command line: not in the probe's arguments nor in its /proc/PID/cmdline, which
+  // was pwscramble-exec's own until the exec.
+  const std::string header =
+      outcome.out.substr(0, outcome.out.find('\n', outcome.out.find('\n') + 1));
+  for (const char* password : {"alpha", "bravo", "charlie", "delta"})
+    EXPECT_EQ(header.find(password), std::string::npos) << password;
+}
+
+std::vector<ExecCase> ExecCases() {
+  const std::string prefix = "pwscramble-exec: ";
+  const std::string hint = UsageHint("pwscramble-exec");
+  return {
+      {"env", {"--env", "PW=a"}, {"--env", "PW"}, "env PW=alpha (1)\n", "", 0, true},
+      // The inherited HOME is replaced, not doubled.
+      {"env_replaces_a_variable",
+       {"--env=HOME=b"},
+       {"--env", "HOME", "--env", "PATH"},
+       "env HOME=bravo (1)\nenv PATH=" + Escaped(getenv("PATH")) + " (1)\n",
+       "",
+       0,
+       true},
+      {"fd", {"--fd", "3=a"}, {"--fd", "3"}, "fd 3=alpha\\x0A\n", "", 0, true},
+      {"fd_without_newline",
+       {"--no-newline", "--fd=7=c"},
+       {"--fd", "7"},
+       "fd 7=charlie\n",
+       "",
+       0,
+       true},
+      {"stdin", {"--stdin=d"}, {"--fd", "0"}, "fd 0=delta\\x0A\n", "", 0, true},
+      {"stdin_as_fd_0", {"--fd", "0=a"}, {"--fd", "0"}, "fd 0=alpha\\x0A\n", "", 0, true},
+      {"no_option_reads_nothing", {}, {"--fd", "0"}, "fd 0=stdin\\x0A\n", "", 0, true},
+      {"several_at_once",
+       {"--env", "A=a", "--fd", "3=b", "--env", "D=d", "--stdin", "c", "--fd", "4=a"},
+       {"--env", "A", "--env", "D", "--fd", "0", "--fd", "3", "--fd", "4"},
+       "env A=alpha (1)\nenv D=delta (1)\nfd 0=charlie\\x0A\nfd 3=bravo\\x0A\nfd 4=alpha\\x0A\n",
+       "",
+       0,
+       true},
+      // The last of --newline and --no-newline holds for every pipe.
+      {"newline_again",
+       {"--no-newline", "--fd=3=a", "--newline"},
+       {"--fd", "3"},
+       "fd 3=alpha\\x0A\n",
+       "",
+       0,
+       true},
+      {"zero_byte_on_a_pipe",
+       {"--fd=3=zero"},
+       {"--fd", "3"},
+       "fd 3=nul\\x00inside\\x0A\n",
+       "",
+       0,
+       true},
+      {"line_feed_on_a_pipe_without_newline",
+       {"--no-newline", "--fd=3=lf"},
+       {"--fd", "3"},
+       "fd 3=two\\x0Alines\n",
+       "",
+       0,
+       true},
+      {"line_feed_in_the_environment",
+       {"--env=X=lf"},
+       {"--env", "X"},
+       "env X=two\\x0Alines (1)\n",
+       "",
+       0,
+       true},
+      // COMMAND's options are its own, even those that pwscramble-exec also has.
+      {"command_options_untouched",
+       {"--env=PW=a"},
+       {"--env", "PW", "--stdin=a", "--"},
+       "env PW=alpha (1)\n",
+       "",
+       0,
+       true},
+      {"command_status", {"--env=PW=a"}, {"--exit", "42"}, "", "", 42, true},
+      {"command_signal", {"--fd=3=a"}, {"--signal", "15"}, "", "", 1000 + SIGTERM, true},
+
+      {"empty_file", {"--env=PW=empty"}, {}, "", prefix + "empty: no encoded line\n", 125, false},
+      {"blank_lines_only",
+       {"--fd=3=blank_lines"},
+       {},
+       "",
+       prefix + "blank_lines: no encoded line\n",
+       125,
+       false},
+      {"two_lines", {"--stdin=two"}, {}, "", prefix + "two:2: more than one line\n", 125, false},
+      {"damaged_line",
+       {"--env=PW=damaged"},
+       {},
+       "",
+       prefix + "damaged: not an encoded password\n",
+       125,
+       false},
+      {"blank_password",
+       {"--env=PW=blank_password"},
+       {},
+       "",
+       prefix + "blank_password: blank password\n",
+       125,
+       false},
+      {"missing_file",
+       {"--env=PW=missing"},
+       {},
+       "",
+       prefix + "missing: No such file or directory\n",
+       125,
+       false},
+      {"zero_byte_into_the_environment",
+       {"--env=PW=zero"},
+       {},
+       "",
+       prefix + "zero: password holds a zero byte, which no environment variable can\n",
+       125,
+       false},
+      {"line_feed_on_a_pipe",
+       {"--fd=3=lf"},
+       {},
+       "",
+       prefix + "lf: password holds a line feed (--no-newline gives its bytes alone)\n",
+       125,
+       false},
+      // Nothing runs unless every file is usable, whichever comes first.
+      {"one_bad_file_among_good_ones",
+       {"--env=A=a", "--fd=3=empty", "--stdin=b"},
+       {},
+       "",
+       prefix + "empty: no encoded line\n",
+       125,
+       false},
+      {"two_passwords_for_one_variable",
+       {"--env=A=a", "--env=A=b"},
+       {},
+       "",
+       prefix + "--env: the same place is given two passwords\n" + hint,
+       125,
+       false},
+      {"stdin_twice",
+       {"--stdin=a", "--fd=0=b"},
+       {},
+       "",
+       prefix + "--fd: the same place is given two passwords\n" + hint,
+       125,
+       false},
+      {"fd_onto_standard_output",
+       {"--fd=1=a"},
+       {},
+       "",
+       prefix + "--fd: standard output and standard error take no password: 1=a\n" + hint,
+       125,
+       false},
+      {"fd_not_a_number",
+       {"--fd=x=a"},
+       {},
+       "",
+       prefix + "--fd takes N=FILE, not x=a\n" + hint,
+       125,
+       false},
+      {"env_without_a_file",
+       {"--env=PW"},
+       {},
+       "",
+       prefix + "--env takes NAME=FILE, not PW\n" + hint,
+       125,
+       false},
+      {"unknown_option",
+       {"--bogus"},
+       {},
+       "",
+       prefix + "unrecognized option '--bogus'\n" + hint,
+       125,
+       false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExecRuns, ::testing::ValuesIn(ExecCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ExecCommand, NotFoundIs127AndNotRunnable126) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"no such command in PATH", "pwscramble-no-such-command",
+       "pwscramble-exec: pwscramble-no-such-command: No such file or directory\n", 127},
+      {"no such file", "./missing", "pwscramble-exec: ./missing: No such file or directory\n", 127},
+      {"not executable", "./not_executable",
+       "pwscramble-exec: ./not_executable: Permission denied\n", 126},
+      {"a folder", "/", "pwscramble-exec: /: Permission denied\n", 126},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = RunExec({"--env=PW=a", "--fd=3=b", c.command});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.status);
+  }
+}
+
+TEST(ExecCommand, NoCommandIsAUsageError) {
+  const Outcome outcome = RunExec({"--env=PW=a"});
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "pwscramble-exec: no COMMAND to run\n" + UsageHint("pwscramble-exec"));
+  EXPECT_EQ(outcome.status, 125);
+  const Outcome missing = RunExec({"--env"});
+  EXPECT_EQ(missing.err, "pwscramble-exec: option '--env' requires an argument\n" +
+                             UsageHint("pwscramble-exec"));
+  EXPECT_EQ(missing.status, 125);
+}
+
+// COMMAND starts as it would without pwscramble-exec: the caller's SIGPIPE disposition and core
+// size limits, and dumpable as any program is.
+TEST(ExecCommand, InheritsTheCallersSignalsAndLimits) {
+  struct rlimit core = {};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  const std::string limits = std::to_string(core.rlim_cur) + " " + std::to_string(core.rlim_max);
+  for (const Sink sink : {Sink::kFile, Sink::kBrokenPipeSignalIgnored}) {
+    SCOPED_TRACE(sink == Sink::kFile ? "SIGPIPE at its default" : "SIGPIPE ignored");
+    const bool ignored = sink != Sink::kFile;
+    Fd out = MakeScratchFile();
+    Pipe err = MakePipe();
+    ChildSetup setup;
+    setup.stdoutFd = out.get();
+    setup.stderrFd = err.write.get();
+    setup.workingDirectory = ExecFiles::Path().c_str();
+    setup.ignorePipeSignal = ignored;
+    const pid_t pid = StartChild(kExec, {"--env=PW=a", kProbe, "--state"}, setup);
+    err.write.Reset();
+    EXPECT_EQ(ReadAll(err.read.get()), "");
+    EXPECT_EQ(WaitChild(pid), 0);
+    EXPECT_EQ(FileContents(out.get()), ProbeHeader({"--state"}) + "state sigpipe " +
+                                           (ignored ? "ignored" : "default") +
+                                           ", dumpable 1, core " + limits + "\n");
+  }
+}
+
+TEST(ExecOptions, HelpAndVersion) {
+  const Outcome help = RunExec({"--he"});
+  EXPECT_EQ(help.out.rfind("Usage: pwscramble-exec [OPTION]... [--] COMMAND [ARG]...\n", 0), 0u);
+  EXPECT_EQ(help.status, 0);
+  const Outcome version = RunExec({"--version", kProbe});
+  EXPECT_EQ(version.out, VersionText("pwscramble-exec", kVersion));
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+  const Outcome failed = RunExec({"--help"}, "", Sink::kDevFull);
+  EXPECT_EQ(failed.err, "pwscramble-exec: write error: No space left on device\n");
+  EXPECT_EQ(failed.status, 125);
+}
+
+}  // namespace
+}  // namespace pwscramble_e2e
