@@ -98,17 +98,11 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   // Longer than a line end after the longest readable text: nothing of it is read.
   if (length > kMaxEncodedDigits + 2) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   const std::size_t digits = pwscramble::WithoutLineEnd(text, length);
-  // A zero byte would end the text early, so that a damaged line could pass for a shorter one.
-  if (digits > kMaxEncodedDigits || std::memchr(text, '\0', digits) != nullptr)
-    return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  // The decoder rewrites the text it reads; the caller's stays as it was.
-  char copy[kMaxEncodedDigits + 1];
-  std::memcpy(copy, text, digits);
-  copy[digits] = '\0';
+  // The decoder works on its own copy, so the caller's text stays as it was; a zero byte in
+  // it makes a text that does not decode, so a damaged line cannot pass for a shorter one.
   SecretText decoded;
-  const bool ok = pwscramble::DecodeChecked(copy, decoded.text);
+  const bool ok = pwscramble::DecodeCopy(text, digits, decoded.text);
   ClearCodecFrames();
-  explicit_bzero(copy, digits);
   if (!ok) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   const std::size_t size = pwscramble::Length(decoded.text);
   if (out_size < size) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;

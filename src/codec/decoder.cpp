@@ -92,10 +92,8 @@ inline int TripleValueAt(char* triple) noexcept {
   return value;
 }
 
-// Clears what a failed decoding put into the result, which then holds the empty text.
-void Reject(ShortText& result, std::size_t written) noexcept {
-  if (written != 0) explicit_bzero(result.bytes, written);
-  result.bytes[0] = 0;
+void Wipe(std::uint8_t* bytes, std::size_t count) noexcept {
+  if (count != 0) explicit_bzero(bytes, count);
 }
 
 }  // namespace
@@ -117,13 +115,11 @@ std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) 
   return k;
 }
 
-bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept {
-  result.bytes[0] = 0;
-  if (text == nullptr) return false;
-  // Counting stops past the longest readable text, so a huge text costs no more than that.
-  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
-  if (end == nullptr) return false;
-  const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+namespace {
+
+// The decoder once it knows n, the bytes of text before its terminator.
+bool DecodeKnownLength(const CodecPath& path, char* text, std::size_t n,
+                       ShortText& result) noexcept {
   if (n == 0 || n % 3 != 0) return false;
 
   // The last triple is followed by the text's own terminator.
@@ -133,38 +129,64 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   if (lead == kNotATriple) return false;
   if (n / 3 < 3) return false;  // no body triple, so no length byte
 
-  // Body byte k lands at position k - 1 of the result itself, so the length byte is its length:
-  // the result is built in place and nothing is copied. Runs of triples in the encoder's form go
-  // through the path's loop; a triple in any other form is read by the general rule.
+  // Body byte k lands at body[k - 1], behind room that the vector pass may read. Runs of
+  // triples in the encoder's form go through the path's loop; a triple in any other form is
+  // read by the general rule.
   const std::size_t bodyCount = n / 3 - 2;
-  char* const body = text + 3;
-  std::uint8_t* const work = result.bytes;
-  std::size_t k = ReadTriplesOn(path, body, bodyCount, work);
+  char* const triples = text + 3;
+  std::uint8_t storage[kBodyLead + 256];
+  std::memset(storage, 0, kBodyLead);
+  std::uint8_t* const body = storage + kBodyLead;
+  std::size_t k = ReadTriplesOn(path, triples, bodyCount, body);
   while (k < bodyCount) {
-    const int value = TripleValueAt(body + 3 * k);
+    const int value = TripleValueAt(triples + 3 * k);
     if (value == kNotATriple) {
-      Reject(result, k);
+      Wipe(body, k);
       return false;
     }
-    work[k] = static_cast<std::uint8_t>(value);
+    body[k] = static_cast<std::uint8_t>(value);
     ++k;
-    k += ReadTriplesOn(path, body + 3 * k, bodyCount - k, work + k);
+    k += ReadTriplesOn(path, triples + 3 * k, bodyCount - k, body + k);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
-  // completed with invented bytes. Position 0, body byte 1, takes the tail salt, as every even
-  // position does; the odd ones take the lead salt.
+  // completed with invented bytes. Body byte 1, the length, takes the tail salt, as every odd
+  // one does; the even ones take the lead salt. The result is written once, in one pass that
+  // unsalts, reverses and steps back.
   const auto tailSalt = static_cast<std::uint8_t>(tail);
-  work[0] ^= tailSalt;
-  const std::size_t length = Length(result);
+  const auto length = static_cast<std::uint8_t>(body[0] ^ tailSalt);
   if (length > bodyCount - 1) {
-    Reject(result, bodyCount);
+    Wipe(body, bodyCount);
     return false;
   }
-  UnsaltAndScrambleInverse(result, tailSalt, static_cast<std::uint8_t>(lead));
-  // Surplus body bytes after the password are cleared; an encoder's text has none.
-  if (bodyCount - 1 > length) explicit_bzero(work + length + 1, bodyCount - 1 - length);
+  UnscrambleBodyOn(path, body, length, tailSalt, static_cast<std::uint8_t>(lead), result.bytes);
+  result.bytes[0] = length;
+  Wipe(body, bodyCount);
   return true;
+}
+
+}  // namespace
+
+bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept {
+  result.bytes[0] = 0;
+  if (text == nullptr) return false;
+  // Counting stops past the longest readable text, so a huge text costs no more than that.
+  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
+  if (end == nullptr) return false;
+  return DecodeKnownLength(path, text,
+                           static_cast<std::size_t>(static_cast<const char*>(end) - text), result);
+}
+
+bool DecodeCopy(const char* text, std::size_t length, ShortText& result) noexcept {
+  result.bytes[0] = 0;
+  if (text == nullptr || length > kMaxEncodedDigits) return false;
+  // No triple with a zero byte in it reads, so the copy's zero bytes need no search.
+  char copy[kMaxEncodedDigits + 1];
+  if (length != 0) std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  const bool decoded = DecodeKnownLength(ChosenPath(), copy, length, result);
+  Wipe(reinterpret_cast<std::uint8_t*>(copy), length);
+  return decoded;
 }
 
 bool IsEncoderForm(const char* text, std::size_t length) noexcept {

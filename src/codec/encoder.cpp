@@ -21,16 +21,18 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
   // odd and the lead salt when it is even. Its count is held in one byte, so a 255-byte
   // password has no body at all.
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
-  char* next = WriteTriple(leadSalt, draws.NextDigit(), out);
-  if (bodyCount != 0) next = WriteTriple(length ^ tailSalt, draws.NextDigit(), next);
+  std::uint8_t draw[kMaxEncodedDigits / 3 + kDigitsADraw];
+  draws.Digits(draw, bodyCount + 2);
+  char* next = WriteTriple(leadSalt, draw[0], out);
+  if (bodyCount != 0) next = WriteTriple(length ^ tailSalt, draw[1], next);
   const std::uint8_t salts[2] = {leadSalt, tailSalt};
   for (std::size_t k = 2; k <= bodyCount; ++k) {
     const std::size_t i = length + 2 - k;
     const auto value =
         static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
-    next = WriteTriple(value, draws.NextDigit(), next);
+    next = WriteTriple(value, draw[k], next);
   }
-  next = WriteTriple(tailSalt, draws.NextDigit(), next);
+  next = WriteTriple(tailSalt, draw[bodyCount + 1], next);
   *next = '\0';
   return static_cast<std::size_t>(next - out);
 }

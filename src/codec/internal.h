@@ -117,6 +117,11 @@ constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexc
 // the number of body triples. Reads at most 771 bytes of text and keeps no value of the body.
 bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 
+// DecodeChecked of the length bytes at text, which are read and left as they are: the decoder
+// works on a copy of them, which it clears. A zero byte among them makes a text that does not
+// decode, as does a length above 774. Reads exactly length bytes (none above 774).
+bool DecodeCopy(const char* text, std::size_t length, ShortText& result) noexcept;
+
 // DecodeChecked's result alone: the empty text for every text that does not decode.
 ShortText DecodePassword(char* text) noexcept;
 

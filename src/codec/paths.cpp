@@ -2,6 +2,8 @@
 // The choice of the codec's path, made once from what the processor runs.
 #include "codec/paths.h"
 
+#include "codec/steps.h"
+
 #include <atomic>
 
 #if PWSCRAMBLE_HAVE_AVX2
@@ -40,6 +42,14 @@ std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
   if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
 #endif
   return ReadTriplesScalar(text, count, out);
+}
+
+void UnscrambleBodyOn(const CodecPath& path, const std::uint8_t* body, std::uint8_t n,
+                      std::uint8_t evenSalt, std::uint8_t oddSalt, std::uint8_t* result) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, result);
+#endif
+  UnscrambleBodyScalar(body, n, evenSalt, oddSalt, result);
 }
 
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,

@@ -43,6 +43,10 @@ struct CodecPath {
 std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 
+// UnscrambleBodyScalar (steps.h) on the given path.
+void UnscrambleBodyOn(const CodecPath& path, const std::uint8_t* body, std::uint8_t n,
+                      std::uint8_t evenSalt, std::uint8_t oddSalt, std::uint8_t* result) noexcept;
+
 // EncodePasswordInto on the given path.
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
                      char* out) noexcept;
@@ -67,6 +71,8 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
 #if PWSCRAMBLE_HAVE_AVX2
 std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                        std::uint8_t oddSalt, std::uint8_t* result) noexcept;
 #endif
 
 // The three decimal digits of every byte value and a zero byte, in memory order, and for each

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pwscramble {
 
@@ -23,9 +24,25 @@ constexpr std::uint64_t Next64(RandomSource& source) noexcept {
   return z ^ (z >> 31);
 }
 
-// 7^11, the most base-7 digits that a 32-bit draw holds.
+// 7^11, the most base-7 digits that a 32-bit draw holds, and 7^4, the digits a table entry holds.
 inline constexpr std::uint32_t kSevenToThe11 = 1977326743u;
-inline constexpr unsigned kDigitsADraw = 11;
+inline constexpr std::uint32_t kSevenToThe4 = 2401u;
+inline constexpr std::size_t kDigitsADraw = 11;
+
+// The four base-7 digits of every number below 7^4, lowest first, one a byte in memory order.
+struct BaseSevenTable {
+  std::uint8_t digits[kSevenToThe4][4];
+};
+
+constexpr BaseSevenTable MakeBaseSevenTable() noexcept {
+  BaseSevenTable table{};
+  for (std::uint32_t x = 0; x < kSevenToThe4; ++x)
+    for (std::uint32_t d = 0, rest = x; d < 4; ++d, rest /= 7)
+      table.digits[x][d] = static_cast<std::uint8_t>(rest % 7);
+  return table;
+}
+
+inline constexpr BaseSevenTable kBaseSeven = MakeBaseSevenTable();
 
 // The draws of one encoding, in this order: the first output gives both salts (its low byte the
 // lead salt, the next byte the tail salt: every byte of a uniform 64-bit output is uniform over
@@ -34,9 +51,9 @@ inline constexpr unsigned kDigitsADraw = 11;
 // The draws from 0 to 6 come eleven at a time from a 32-bit half of an output, the low half
 // first: a half below 2 * 7^11 taken modulo 7^11 is uniform over 0 to 7^11 - 1, and the eleven
 // base-7 digits of that, lowest first, are eleven independent uniform draws. A half of 2 * 7^11
-// or more (8% of them) is dropped, so that no draw is biased. One draw of a mask digit costs a
-// multiply and a subtraction; an output of SplitMix64 and Lemire's reduction for each cost
-// more than the rest of an encoding (bench/codec_instructions.sh).
+// or more (8% of them) is dropped, so that no draw is biased. The digits are read from a table
+// four at a time; an output of SplitMix64 and Lemire's reduction for each draw cost more than
+// the rest of an encoding (bench/codec_instructions.sh).
 class EncodingDraws {
  public:
   explicit constexpr EncodingDraws(std::uint64_t seed) noexcept : source_{seed} {
@@ -48,49 +65,39 @@ class EncodingDraws {
   constexpr std::uint8_t LeadSalt() const noexcept { return leadSalt_; }
   constexpr std::uint8_t TailSalt() const noexcept { return tailSalt_; }
 
-  // The next draw from 0 to 6.
-  constexpr unsigned NextDigit() noexcept {
-    if (left_ == 0) Refill();
-    --left_;
-    const std::uint32_t rest = pool_ / 7;
-    const unsigned digit = pool_ - rest * 7;
-    pool_ = rest;
-    return digit;
-  }
-
-  // The next count draws, at out.
-  constexpr void Digits(std::uint8_t* out, std::size_t count) noexcept {
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = static_cast<std::uint8_t>(NextDigit());
+  // The draws of the mask digits of count triples, at out; out has room for count rounded up to
+  // a multiple of 11, which are all written. Called once an encoding.
+  void Digits(std::uint8_t* out, std::size_t count) noexcept {
+    for (std::size_t written = 0; written < count; written += kDigitsADraw) {
+      std::uint32_t pool = NextHalf();
+      while (pool >= 2 * kSevenToThe11)
+        pool = NextHalf();
+      if (pool >= kSevenToThe11) pool -= kSevenToThe11;
+      const std::uint32_t low = pool % kSevenToThe4;
+      const std::uint32_t rest = pool / kSevenToThe4;
+      std::memcpy(out + written, kBaseSeven.digits[low], 4);
+      std::memcpy(out + written + 4, kBaseSeven.digits[rest % kSevenToThe4], 4);
+      // The top three digits: what is left is below 7^3.
+      std::memcpy(out + written + 8, kBaseSeven.digits[rest / kSevenToThe4], 3);
+    }
   }
 
  private:
-  constexpr void Refill() noexcept {
-    for (;;) {
-      std::uint32_t half;
-      if (haveHigh_) {
-        half = high_;
-        haveHigh_ = false;
-      } else {
-        const std::uint64_t output = Next64(source_);
-        half = static_cast<std::uint32_t>(output);
-        high_ = static_cast<std::uint32_t>(output >> 32);
-        haveHigh_ = true;
-      }
-      if (half < 2 * kSevenToThe11) {
-        pool_ = half >= kSevenToThe11 ? half - kSevenToThe11 : half;
-        left_ = kDigitsADraw;
-        return;
-      }
+  std::uint32_t NextHalf() noexcept {
+    if (haveHigh_) {
+      haveHigh_ = false;
+      return high_;
     }
+    const std::uint64_t output = Next64(source_);
+    high_ = static_cast<std::uint32_t>(output >> 32);
+    haveHigh_ = true;
+    return static_cast<std::uint32_t>(output);
   }
 
   RandomSource source_;
   std::uint8_t leadSalt_ = 0;
   std::uint8_t tailSalt_ = 0;
   bool haveHigh_ = false;
-  unsigned left_ = 0;
-  std::uint32_t pool_ = 0;
   std::uint32_t high_ = 0;
 };
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,20 +29,18 @@ void ScrambleForward(ShortText& text) noexcept {
 }
 
 void ScrambleInverse(ShortText& text) noexcept {
-  UnsaltAndScrambleInverse(text, 0, 0);
+  // The content is the body that the decoder unscrambles, with no salts.
+  ShortText content = text;
+  UnscrambleBodyScalar(content.bytes, text.bytes[0], 0, 0, text.bytes);
+  explicit_bzero(content.bytes, std::size_t{text.bytes[0]} + 1);
 }
 
-void UnsaltAndScrambleInverse(ShortText& text, std::uint8_t evenSalt,
-                              std::uint8_t oddSalt) noexcept {
-  const std::uint8_t n = text.bytes[0];
+void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                          std::uint8_t oddSalt, std::uint8_t* result) noexcept {
   const std::uint8_t salts[2] = {evenSalt, oddSalt};
-  // Position i takes the byte from position n + 1 - i, and the other way round: each pair is
-  // swapped, unsalted and stepped back at once, in place.
-  for (std::size_t i = 1, j = n; i <= j; ++i, --j) {
-    const auto fromJ = static_cast<std::uint8_t>(text.bytes[j] ^ salts[j % 2]);
-    const auto fromI = static_cast<std::uint8_t>(text.bytes[i] ^ salts[i % 2]);
-    text.bytes[i] = InverseStep(fromJ, i, n);
-    text.bytes[j] = InverseStep(fromI, j, n);
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::size_t k = n + 1 - i;
+    result[i] = InverseStep(static_cast<std::uint8_t>(body[k] ^ salts[k % 2]), i, n);
   }
 }
 

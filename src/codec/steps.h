@@ -56,13 +56,17 @@ constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_
   return static_cast<std::uint8_t>(RotateBy(byte, kSteps.inverse[i]) ^ (n & kSteps.mixMask[i]));
 }
 
-// ScrambleInverse of a text whose content bytes are still salted, the salts taken off first:
-// the byte at an even position (counted from the length byte at 0) takes evenSalt, one at an
-// odd position oddSalt. Byte 0 must already be unsalted; it and the bytes after its length
-// are neither read nor written. The decoder's salts are taken off this way, so that its result
-// is built in place in one pass.
-void UnsaltAndScrambleInverse(ShortText& text, std::uint8_t evenSalt,
-                              std::uint8_t oddSalt) noexcept;
+// Room before the decoder's body bytes that the vector pass may read: it reads the body
+// backwards 16 bytes at a time.
+inline constexpr std::size_t kBodyLead = 16;
+
+// ScrambleInverse of body bytes that are still salted, written into result's positions 1 to n:
+// position i takes body byte n + 1 - i (body[0] is the length byte, body[n] the last), unsalted
+// with evenSalt when its index is even and with oddSalt when odd, and stepped back. The scalar
+// pass writes exactly positions 1 to n; the vector pass may also write up to position 16 from
+// the kBodyLead bytes before body, which must be readable, and the length byte.
+void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                          std::uint8_t oddSalt, std::uint8_t* result) noexcept;
 
 }  // namespace pwscramble
 

@@ -83,25 +83,45 @@ PWSCRAMBLE_AVX2 inline __m256i TimesTen(__m256i x) {
   return _mm256_add_epi8(eight, two);
 }
 
-// Reads the groups of 16 triples at a and b (which may overlap) when all 32 are in the encoder's
-// form: their bytes to outA and outB, their first characters above '2' rewritten to '0'. Writes
-// nothing and returns false otherwise.
+// Load2 and Store2 of 8 bytes a lane, the upper 8 bytes of each lane zero.
+PWSCRAMBLE_AVX2 inline __m256i Load2Half(const void* a, const void* b) {
+  const __m128i low = _mm_loadl_epi64(static_cast<const __m128i*>(a));
+  const __m128i high = _mm_loadl_epi64(static_cast<const __m128i*>(b));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+PWSCRAMBLE_AVX2 inline void Store2Half(void* a, void* b, __m256i v) {
+  _mm_storel_epi64(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
+  _mm_storel_epi64(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
+}
+
+// Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
+// them are in the encoder's form: their bytes to outA and outB, their first characters above
+// '2' rewritten to '0'. Writes nothing and returns false otherwise. A group of 8 is 24 bytes:
+// 16 and then 8 a lane.
+template <unsigned kTriples>
 PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8_t* outB) {
-  __m256i part[3];
+  constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
+  constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
+  __m256i part[kParts];
   __m256i valid = _mm256_set1_epi8(-1);
-  for (unsigned q = 0; q < 3; ++q) {
-    part[q] = Load2(a + 16 * q, b + 16 * q);
+  for (unsigned q = 0; q < kParts; ++q) {
+    const bool half = kLastHalf && q + 1 == kParts;
+    part[q] = half ? Load2Half(a + 16 * q, b + 16 * q) : Load2(a + 16 * q, b + 16 * q);
     // In the encoder's form when '0' <= byte <= highest: the clamped byte is the byte.
-    const __m256i clamped =
-        _mm256_min_epu8(_mm256_max_epu8(part[q], Splat('0')), Broadcast(kShuffles.highest[q]));
-    valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(clamped, part[q]));
+    __m256i inForm = _mm256_cmpeq_epi8(
+        _mm256_min_epu8(_mm256_max_epu8(part[q], Splat('0')), Broadcast(kShuffles.highest[q])),
+        part[q]);
+    // The zero bytes above a half part are no triple's.
+    if (half) inForm = _mm256_or_si256(inForm, _mm256_setr_epi64x(0, -1, 0, -1));
+    valid = _mm256_and_si256(valid, inForm);
   }
   if (_mm256_movemask_epi8(valid) != -1) return false;
 
   __m256i component[3];
   for (unsigned c = 0; c < 3; ++c) {
     __m256i gathered = _mm256_setzero_si256();
-    for (unsigned q = 0; q < 3; ++q)
+    for (unsigned q = 0; q < kParts; ++q)
       gathered = _mm256_or_si256(gathered,
                                  _mm256_shuffle_epi8(part[q], Broadcast(kShuffles.gather[c][q])));
     component[c] = _mm256_sub_epi8(gathered, Splat('0'));
@@ -115,13 +135,22 @@ PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8
   // The byte is the value modulo 256, which byte additions give.
   const __m256i values =
       _mm256_add_epi8(_mm256_add_epi8(hundreds, TimesTen(component[1])), component[2]);
-  Store2(outA, outB, values);
+  if (kLastHalf) {
+    Store2Half(outA, outB, values);
+  } else {
+    Store2(outA, outB, values);
+  }
 
-  for (unsigned q = 0; q < 3; ++q) {
+  for (unsigned q = 0; q < kParts; ++q) {
     const __m256i above2 =
         _mm256_and_si256(Broadcast(kShuffles.firstChar[q]),
                          _mm256_cmpeq_epi8(_mm256_max_epu8(part[q], Splat('3')), part[q]));
-    Store2(a + 16 * q, b + 16 * q, _mm256_blendv_epi8(part[q], Splat('0'), above2));
+    const __m256i rewritten = _mm256_blendv_epi8(part[q], Splat('0'), above2);
+    if (kLastHalf && q + 1 == kParts) {
+      Store2Half(a + 16 * q, b + 16 * q, rewritten);
+    } else {
+      Store2(a + 16 * q, b + 16 * q, rewritten);
+    }
   }
   return true;
 }
@@ -133,14 +162,22 @@ PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
     char* const a = text + 3 * k;
-    if (!ReadGroups(a, a + 3 * kGroup, out + k, out + k + kGroup))
+    if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
       return k + ReadTriplesScalar(a, count - k, out + k);
   }
-  if (count - k >= kGroup) {
-    // The last group ends with the last triple and overlaps the one before it, which reads the
-    // same bytes again to the same values.
+  // The last groups end with the last triple and may overlap those before them, which read the
+  // same bytes again to the same values.
+  if (k == count) return count;
+  if (count >= kGroup && count - k > kGroup / 2) {
     const std::size_t last = count - kGroup;
-    if (ReadGroups(text + 3 * k, text + 3 * last, out + k, out + last)) return count;
+    const std::size_t first = count - k > kGroup ? k : last;
+    if (ReadGroups<kGroup>(text + 3 * first, text + 3 * last, out + first, out + last))
+      return count;
+  } else if (count >= kGroup / 2) {
+    const std::size_t last = count - kGroup / 2;
+    const std::size_t first = count - k > kGroup / 2 ? k : last;
+    if (ReadGroups<kGroup / 2>(text + 3 * first, text + 3 * last, out + first, out + last))
+      return count;
   }
   return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
 }
@@ -183,6 +220,54 @@ PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t*
   }
 }
 
+// Body bytes 2 to length + 1 (values[2] on) of the password: the forward step of position
+// length + 2 - k, salted. 16 positions at a time, the last block overlapping the one before it.
+PWSCRAMBLE_AVX2 void ScrambleIntoBody(const ShortText& password, std::uint8_t leadSalt,
+                                      std::uint8_t tailSalt, std::uint8_t* values) {
+  const auto length = static_cast<std::uint8_t>(Length(password));
+  if (length < 16) {
+    const std::uint8_t salts[2] = {leadSalt, tailSalt};
+    for (std::size_t k = 2; k <= std::size_t{length} + 1; ++k) {
+      const std::size_t i = length + 2 - k;
+      values[k] =
+          static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
+    }
+    return;
+  }
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const auto lead = static_cast<char>(leadSalt);
+  const auto tail = static_cast<char>(tailSalt);
+  // Body byte k takes the lead salt when k is even, the tail salt when odd.
+  const __m128i salts[2] = {
+      _mm_setr_epi8(lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead,
+                    tail, lead, tail),
+      _mm_setr_epi8(tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail,
+                    lead, tail, lead),
+  };
+  const __m128i lengths = _mm_set1_epi8(static_cast<char>(length));
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  const std::size_t last = length - 15u;
+  for (std::size_t j = 1;; j += 16) {
+    if (j > last) j = last;
+    // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j.
+    const __m128i mix = _mm_and_si128(
+        lengths, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + j)));
+    const __m128i mixed =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(password.bytes + j)), mix);
+    const __m256i factors =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.forward + j));
+    const __m256i product = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(mixed), factors);
+    const __m256i rotated =
+        _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)), lowByte);
+    const __m128i stepped =
+        _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+    const std::size_t first = length - 13u - j;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + first),
+                     _mm_xor_si128(_mm_shuffle_epi8(stepped, reverse), salts[first % 2]));
+    if (j == last) return;
+  }
+}
+
 }  // namespace
 
 PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed,
@@ -197,14 +282,10 @@ PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t 
   const std::uint8_t tailSalt = draws.TailSalt();
   const auto length = static_cast<std::uint8_t>(Length(password));
   std::uint8_t values[kMaxEncodedDigits / 3];
-  std::uint8_t digits[kMaxEncodedDigits / 3];
+  std::uint8_t digits[kMaxEncodedDigits / 3 + kDigitsADraw];
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
-  const std::uint8_t salts[2] = {leadSalt, tailSalt};
-  for (std::size_t k = 2; k <= std::size_t{length} + 1; ++k) {
-    const std::size_t i = length + 2 - k;
-    values[k] = static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
-  }
+  ScrambleIntoBody(password, leadSalt, tailSalt, values);
   values[count - 1] = tailSalt;
   draws.Digits(digits, count);
 
@@ -218,6 +299,44 @@ PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t 
   out[3 * count] = '\0';
   explicit_bzero(values, count);
   return 3 * count;
+}
+
+PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,
+                                        std::uint8_t evenSalt, std::uint8_t oddSalt,
+                                        std::uint8_t* result) noexcept {
+  if (n == 0) return;
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const auto even = static_cast<char>(evenSalt);
+  const auto odd = static_cast<char>(oddSalt);
+  // Lane m of a block at p takes body byte n - p - m: its salt follows the parity of n - p - m.
+  const __m128i salts[2] = {
+      _mm_setr_epi8(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd,
+                    even, odd),
+      _mm_setr_epi8(odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even,
+                    odd, even),
+  };
+  const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  // Positions p + 1 to p + 16; the last block ends at n, overlapping the one before it, and a
+  // text shorter than a block takes positions beyond n from the bytes before the body.
+  const std::size_t last = n > 16 ? n - 16u : 0;
+  for (std::size_t p = 0;; p += 16) {
+    if (p > last) p = last;
+    const __m128i backwards = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body + n - p - 15));
+    const __m128i unsalted =
+        _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse), salts[(n - p) % 2]);
+    const __m256i factors =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.inverse + p + 1));
+    const __m256i product = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(unsalted), factors);
+    const __m256i rotated =
+        _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)), lowByte);
+    const __m128i stepped =
+        _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+    const __m128i mix = _mm_and_si128(
+        length, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + p + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result + p + 1), _mm_xor_si128(stepped, mix));
+    if (p == last) return;
+  }
 }
 
 }  // namespace pwscramble

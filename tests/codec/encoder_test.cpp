@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/internal.h"
+#include "codec/paths.h"
 #include "codec/random.h"
 #include "codec_support.h"
 
@@ -83,8 +84,10 @@ TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
   const std::uint8_t tailSalt = draws.TailSalt();
   EXPECT_EQ(triples.front().value, leadSalt);
   EXPECT_EQ(triples.back().value, tailSalt);
+  std::vector<std::uint8_t> draw(triples.size() + kDigitsADraw);
+  draws.Digits(draw.data(), triples.size());
   for (std::size_t t = 0; t < triples.size(); ++t) {
-    const char mask = static_cast<char>('3' + draws.NextDigit());
+    const char mask = static_cast<char>('3' + draw[t]);
     if (triples[t].value < 100) {
       ASSERT_EQ(triples[t].first, mask) << "triple " << t;
     }
@@ -166,6 +169,22 @@ TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
   }
   // The chi-square critical value for 6 degrees of freedom at p = 0.001; the seeds are fixed.
   EXPECT_LT(chiSquare, 22.46) << "mask digits far from uniform over " << total << " triples";
+}
+
+TEST(Encoder, EveryPathWritesTheSameText) {
+  if (VectorPath() == nullptr) GTEST_SKIP() << "no vector path in this build or processor";
+  std::mt19937 engine(7);
+  for (std::size_t length = 0; length <= 255; ++length) {
+    const ShortText password = TextOf(RandomBytes(engine, length));
+    for (std::uint64_t seed : {0ull, 3ull, 0xDEADBEEFull}) {
+      char scalar[kMaxEncodedDigits + 1];
+      char vector[kMaxEncodedDigits + 1];
+      const std::size_t digits = EncodeOn(ScalarPath(), password, seed, scalar);
+      ASSERT_EQ(EncodeOn(*VectorPath(), password, seed, vector), digits);
+      ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
+          << "length " << length << " seed " << seed;
+    }
+  }
 }
 
 }  // namespace

@@ -224,16 +224,16 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
 }
 
 TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
-  // Each three bytes stand at one place of 32 triples that are otherwise all "917", so that a
-  // vector path meets them in every lane and part of its vectors: the path reads them like the
-  // forms table, or stops right before them and leaves them as they are.
+  // Each three bytes stand at one place of 32 or of 12 triples that are otherwise all "917", so
+  // that a vector path meets them in every lane and part of its vectors of either width: the
+  // path reads them like the forms table, or stops right before them and leaves them as they are.
   std::vector<const CodecPath*> paths = {&ScalarPath()};
   if (VectorPath() != nullptr) paths.push_back(VectorPath());
   constexpr std::size_t kTriples = 32;
-  std::string unread, read;
+  std::string unread, readText;
   for (std::size_t t = 0; t < kTriples; ++t) {
     unread += "917";
-    read += "017";
+    readText += "017";
   }
   for (const CodecPath* path : paths) {
     int mismatches = 0;
@@ -241,7 +241,8 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
       const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
       const auto c2 = static_cast<std::uint8_t>(bytes);
-      const std::size_t place = (bytes ^ (bytes >> 5)) % kTriples;
+      const std::size_t count = bytes % 2 == 0 ? kTriples : 12;
+      const std::size_t place = (bytes ^ (bytes >> 5)) % count;
       char text[3 * kTriples];
       std::memcpy(text, unread.data(), sizeof text);
       char* const triple = text + 3 * place;
@@ -251,16 +252,16 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       std::uint8_t out[kTriples];
       std::memset(out, 17, sizeof out);
       out[place] = 0;
-      const std::size_t count = ReadTriplesOn(*path, text, kTriples, out);
+      const std::size_t read = ReadTriplesOn(*path, text, count, out);
       const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
-      bool agrees = count == (encoderForm ? kTriples : place) &&
-                    std::memcmp(text, read.data(), 3 * place) == 0 &&
-                    std::memcmp(triple + 3, (encoderForm ? read : unread).data(),
-                                3 * (kTriples - place - 1)) == 0 &&
+      bool agrees = read == (encoderForm ? count : place) &&
+                    std::memcmp(text, readText.data(), 3 * place) == 0 &&
+                    std::memcmp(triple + 3, (encoderForm ? readText : unread).data(),
+                                3 * (count - place - 1)) == 0 &&
                     static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
                     static_cast<std::uint8_t>(triple[1]) == c1 &&
                     static_cast<std::uint8_t>(triple[2]) == c2;
-      for (std::size_t t = 0; t < kTriples && agrees; ++t)
+      for (std::size_t t = 0; t < count && agrees; ++t)
         agrees = t == place || out[t] == 17;
       if (agrees && encoderForm) {
         const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
@@ -270,7 +271,7 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
         ADD_FAILURE() << path->name << ": "
                       << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
                                              static_cast<char>(c2)})
-                      << " at triple " << place << ": read " << count;
+                      << " at triple " << place << " of " << count << ": read " << read;
     }
     EXPECT_EQ(mismatches, 0) << path->name;
   }

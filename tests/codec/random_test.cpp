@@ -56,16 +56,15 @@ TEST(EncodingDraws, FollowTheirRule) {
     unsigned dropped = 0;
     const std::vector<unsigned> expected = DigitsByTheRule(seed, 400, salts, dropped);
     droppedInAll += dropped;
-    EncodingDraws draws(seed);
-    EXPECT_EQ(draws.LeadSalt(), salts[0]) << "seed " << seed;
-    EXPECT_EQ(draws.TailSalt(), salts[1]) << "seed " << seed;
-    // One at a time and in a block give the same draws.
-    EncodingDraws block(seed);
-    std::vector<std::uint8_t> inBlock(expected.size());
-    block.Digits(inBlock.data(), inBlock.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(draws.NextDigit(), expected[i]) << "seed " << seed << " draw " << i;
-      ASSERT_EQ(inBlock[i], expected[i]) << "seed " << seed << " draw " << i;
+    // Any count: a block ends inside a draw's eleven digits as often as not.
+    for (std::size_t count : {expected.size(), std::size_t{1}, std::size_t{23}}) {
+      EncodingDraws draws(seed);
+      EXPECT_EQ(draws.LeadSalt(), salts[0]) << "seed " << seed;
+      EXPECT_EQ(draws.TailSalt(), salts[1]) << "seed " << seed;
+      std::vector<std::uint8_t> block(count + kDigitsADraw, 99);
+      draws.Digits(block.data(), count);
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(block[i], expected[i]) << "seed " << seed << " draw " << i;
     }
   }
   EXPECT_GT(droppedInAll, 0u) << "no half was dropped: the seeds do not show the rejection";
@@ -98,8 +97,10 @@ TEST(EncodingDraws, SaltsAndMaskDigitsAreUniformOverConsecutiveSeeds) {
     EncodingDraws draws(seed);
     ++lead[draws.LeadSalt()];
     ++tail[draws.TailSalt()];
+    std::uint8_t draw[257 + kDigitsADraw];
+    draws.Digits(draw, 257);
     for (int t = 0; t < 257; ++t)
-      ++masks[draws.NextDigit()];
+      ++masks[draw[t]];
   }
   const double leadFigure = ChiSquare(lead);
   const double tailFigure = ChiSquare(tail);
