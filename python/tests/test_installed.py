@@ -36,7 +36,10 @@ def test_installed_package_imports_in_a_clean_interpreter(tmp_path):
     module = "pwscramble/__init__" + sysconfig.get_config_var("EXT_SUFFIX")
     assert installed == sorted([module, "pwscramble/__init__.pyi", "pwscramble/py.typed"])
     assert stat.S_IMODE((site_dir / module).stat().st_mode) == 0o644
-    result = subprocess.run([sys.executable, "-I", "-S", "-c", CHECK, str(site_dir)], env={},
+    # The environment is empty but for the sanitizers' runtime that a sanitized build's module
+    # needs.
+    env = {k: os.environ[k] for k in ("LD_PRELOAD", "ASAN_OPTIONS") if k in os.environ}
+    result = subprocess.run([sys.executable, "-I", "-S", "-c", CHECK, str(site_dir)], env=env,
                             capture_output=True, check=True, timeout=60)
     assert result.stdout == b"okay."
 
