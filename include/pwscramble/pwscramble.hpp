@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // pwscramble C++ interface: a keyless, salted, reversible scramble of a password into a line of
 // decimal digits. Header-only over the C functions of pwscramble.h, so that no C++ name and no
-// class layout is part of the library's binary interface; it needs C++17 and works with any
-// standard library.
+// class layout is part of the library's binary interface; it needs C++17 and works with
+// libstdc++ and libc++ (tests/codec/interface_compile.cmake compiles it with both).
 //
 // This is obfuscation, not encryption: anyone with a decoder restores the password. The encoded
 // text deserves the same care as the password itself.
@@ -202,7 +202,8 @@ class [[nodiscard]] Result {
 // True when line (with one line end accepted, as for Decode) is exactly what the encoder writes:
 // digits only, a whole number of triples (3 to 257 of them), every triple a hundreds digit 1 or 2
 // for a value of 100 to 255 or a mask digit 3 to 9 for a value below 100, and the length triple
-// matching the number of body triples. Such a line always decodes.
+// matching the number of body triples. Such a line always decodes. Reads at most
+// PWSCRAMBLE_ENCODED_MAX + 1 (773) bytes of line.
 [[nodiscard]] inline bool IsEncoderForm(std::string_view line) noexcept {
   return pwscramble_is_encoder_form(line.data(), line.size()) == 1;
 }
