@@ -102,6 +102,20 @@ void BM_RoundTrip(benchmark::State& state) {
   ReportBytes(state);
 }
 
+// The same with the seed given, so that the codec's own work is measured without the getrandom
+// call of every pwscramble_encode.
+void BM_RoundTripSeeded(benchmark::State& state) {
+  const std::string password = MakePassword(state.range(0));
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    const pwscramble::Result<pwscramble::EncodedText> text =
+        pwscramble::EncodeSeeded(password, seed++);
+    pwscramble::Result<pwscramble::Password> decoded = pwscramble::Decode(text->view());
+    benchmark::DoNotOptimize(decoded);
+  }
+  ReportBytes(state);
+}
+
 // The lengths, and with --benchmark_repetitions the least time of the repetitions beside the
 // mean and median: on a shared machine other work only ever adds time, so the least is the
 // steadiest estimate of what a call costs. (In the min rows the bytes-per-second column is the
@@ -115,6 +129,7 @@ BENCHMARK(BM_Encode)->Apply(Lengths);
 BENCHMARK(BM_EncodeSeeded)->Apply(Lengths);
 BENCHMARK(BM_Decode)->Apply(Lengths);
 BENCHMARK(BM_RoundTrip)->Apply(Lengths);
+BENCHMARK(BM_RoundTripSeeded)->Apply(Lengths);
 
 #if PWSCRAMBLE_BENCH_OPENSSL
 // base64 of a 254-byte input: 340 characters and the zero that EVP_EncodeBlock writes.
@@ -190,6 +205,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     std::printf("\nRatios (real time per iteration, this run; the least of the repetitions):\n");
     Ratio("round trip 254 B / base64 round trip 254 B", "BM_RoundTrip/254", 1.0,
+          "BM_Base64RoundTrip/254", 1.0);
+    Ratio("round trip (seeded) 254 B / base64 round trip 254 B", "BM_RoundTripSeeded/254", 1.0,
           "BM_Base64RoundTrip/254", 1.0);
     Ratio("encode (seeded) 254 B / base64 encode 254 B", "BM_EncodeSeeded/254", 1.0,
           "BM_Base64Encode/254", 1.0);

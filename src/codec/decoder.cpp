@@ -41,37 +41,50 @@ __attribute__((noinline)) int ReadNumber(const std::uint8_t* c) noexcept {
   return (negative ? -value : value) & 0xFF;
 }
 
-// The hundreds that a first character stands for once the decoder has read it: 0, 100 or 200
-// for '0' to '2', 0 for everything above '2'; the characters below '0' are not in the encoder's
-// form.
-struct HundredsTable {
-  std::uint8_t value[256];
+// For each character: the hundreds it stands for as a first character once the decoder has read
+// it (0, 100 or 200 for '0' to '2', 0 for everything above '2'), kNotInForm for the characters
+// below '0'; its value as a tens or units digit, kNotInForm for a character that is no digit; and
+// the character the decoder leaves in place of a first character ('0' for everything above
+// '2'). Tables, so that the loop tests a triple with one test and stores without a branch on the
+// mask digit, which the processor could not predict.
+constexpr unsigned kNotInForm = 0x100;
+
+struct CharacterTable {
+  std::uint16_t hundreds[256];
+  std::uint16_t digit[256];
+  std::uint8_t rewritten[256];
 };
 
-constexpr HundredsTable MakeHundredsTable() noexcept {
-  HundredsTable table{};
-  table.value[std::size_t{'1'}] = 100;
-  table.value[std::size_t{'2'}] = 200;
+constexpr CharacterTable MakeCharacterTable() noexcept {
+  CharacterTable table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    table.hundreds[c] = static_cast<std::uint16_t>(c < '0'    ? kNotInForm
+                                                   : c == '1' ? 100
+                                                   : c == '2' ? 200
+                                                              : 0);
+    table.digit[c] = static_cast<std::uint16_t>(c >= '0' && c <= '9' ? c - '0' : kNotInForm);
+    table.rewritten[c] = static_cast<std::uint8_t>(c > '2' ? '0' : c);
+  }
   return table;
 }
 
-constexpr HundredsTable kHundreds = MakeHundredsTable();
+constexpr CharacterTable kCharacters = MakeCharacterTable();
 
 // The byte of a triple in the encoder's form, or false when it is not in it: the decoder's one
 // reading of that form, for its loops and for IsEncoderForm.
 inline bool EncoderFormValue(const std::uint8_t* c, std::uint8_t& byte) noexcept {
-  const unsigned first = c[0];
-  const unsigned tens = c[1] - 48u;
-  const unsigned units = c[2] - 48u;
-  if (!((first >= '0') & (tens <= 9) & (units <= 9))) return false;
-  byte = static_cast<std::uint8_t>(kHundreds.value[first] + tens * 10 + units);
+  const unsigned hundreds = kCharacters.hundreds[c[0]];
+  const unsigned tens = kCharacters.digit[c[1]];
+  const unsigned units = kCharacters.digit[c[2]];
+  if (((hundreds | tens | units) & kNotInForm) != 0) return false;
+  byte = static_cast<std::uint8_t>(hundreds + tens * 10 + units);
   return true;
 }
 
 // EncoderFormValue, and the first character above '2' rewritten to '0' as the decoder leaves it.
 inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
   if (!EncoderFormValue(c, byte)) return false;
-  c[0] = static_cast<std::uint8_t>(c[0] > '2' ? '0' : c[0]);
+  c[0] = kCharacters.rewritten[c[0]];
   return true;
 }
 
