@@ -38,21 +38,25 @@ static PyObject* raise_status(PyObject* module, int status) {
   return NULL;
 }
 
-/* The bytes of an argument: a str as UTF-8, or any contiguous bytes-like object. */
+/* The bytes of an argument: a str as UTF-8, or any contiguous bytes-like object. A str is
+ * encoded into a bytes object of the module's own, cleared when it is released, rather than
+ * with PyUnicode_AsUTF8AndSize, which would keep a copy inside the str for as long as it lives. */
 typedef struct {
   Py_buffer view;
   int has_view;
+  PyObject* utf8;
   const char* bytes;
   size_t length;
 } input;
 
 static int input_get(PyObject* argument, const char* function, const char* name, input* in) {
   in->has_view = 0;
+  in->utf8 = NULL;
   if (PyUnicode_Check(argument)) {
-    Py_ssize_t length = 0;
-    in->bytes = PyUnicode_AsUTF8AndSize(argument, &length);
-    if (in->bytes == NULL) return -1;
-    in->length = (size_t)length;
+    in->utf8 = PyUnicode_AsUTF8String(argument);
+    if (in->utf8 == NULL) return -1;
+    in->bytes = PyBytes_AS_STRING(in->utf8);
+    in->length = (size_t)PyBytes_GET_SIZE(in->utf8);
     return 0;
   }
   if (!PyObject_CheckBuffer(argument)) {
@@ -70,6 +74,12 @@ static int input_get(PyObject* argument, const char* function, const char* name,
 
 static void input_release(input* in) {
   if (in->has_view) PyBuffer_Release(&in->view);
+  if (in->utf8 != NULL) {
+    /* Python shares the bytes objects of 0 and 1 bytes: only one that the module alone holds is
+     * cleared. */
+    if (Py_REFCNT(in->utf8) == 1) pwscramble_wipe(PyBytes_AS_STRING(in->utf8), in->length);
+    Py_DECREF(in->utf8);
+  }
 }
 
 PyDoc_STRVAR(encode_doc,

@@ -3,6 +3,7 @@
 # argument types, seeds, and the encoder's form.
 import importlib.util
 import inspect
+import sys
 import threading
 
 import pytest
@@ -43,6 +44,25 @@ def test_bytes_like_and_str_passwords():
         line = pwscramble.encode(argument)
         assert pwscramble.decode(bytearray(line, "ascii")) == b"secret"
         assert pwscramble.decode(memoryview(line.encode())) == b"secret"
+
+
+def test_a_str_keeps_no_utf8_copy():
+    # Python keeps the UTF-8 form of a str that is asked for it (PyUnicode_AsUTF8) inside the
+    # str, where nothing clears it, and counts it in its size.
+    for text in ("pässwörd " + str(id(object())), "✓" * 84):
+        size = sys.getsizeof(text)
+        line = pwscramble.encode(text)
+        assert pwscramble.decode_str(line) == text
+        assert pwscramble.is_encoder_form(line + "\n")
+        assert pwscramble.decode_str(line + "\r\n") == text
+        assert sys.getsizeof(text) == size
+
+
+def test_one_byte_str_passwords():
+    # Python shares the bytes objects of one byte, which must not be cleared.
+    for text in ("x", "", "\0"):
+        assert pwscramble.decode_str(pwscramble.encode(text)) == text
+    assert "x".encode()[0] == 0x78 and b"x"[0] == 0x78
 
 
 def test_limits():
