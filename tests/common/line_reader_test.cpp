@@ -121,7 +121,9 @@ TEST(LineReader, ReadsSixtyFourKibibytesAtATime) {
   std::string expected;
   for (std::size_t i = 0; i + 3 <= LineReader::kChunkSize; i += 3)
     expected += "[ab]";
-  expected += "[" + std::string(LineReader::kChunkSize % 3, 'c') + "d]<end>";
+  expected += '[';
+  expected.append(LineReader::kChunkSize % 3, 'c');
+  expected += "d]<end>";
   EXPECT_EQ(ReadLines({chunk, "d"}, 8, false), expected);
   posix_mock::RestoreAll();
 }

@@ -86,8 +86,10 @@ void ReportState() {
 
 int main(int argc, char** argv) {
   std::string args = "args";
-  for (int i = 1; i < argc; ++i)
-    args += " " + Escaped(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    args += ' ';
+    args += Escaped(argv[i]);
+  }
   std::printf("%s\n", args.c_str());
   const int cmdline = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   std::printf("cmdline %s\n", Escaped(ReadAll(cmdline)).c_str());
