@@ -36,7 +36,7 @@ bool ProcessorRunsAvx2() noexcept {
 
 }  // namespace
 
-std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
+std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, char* text, std::size_t count,
                           std::uint8_t* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2
   if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
@@ -44,16 +44,17 @@ std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
   return ReadTriplesScalar(text, count, out);
 }
 
-void UnscrambleBodyOn(const CodecPath& path, const std::uint8_t* body, std::uint8_t n,
-                      std::uint8_t evenSalt, std::uint8_t oddSalt, std::uint8_t* result) noexcept {
+void UnscrambleBodyOn([[maybe_unused]] const CodecPath& path, const std::uint8_t* body,
+                      std::uint8_t n, std::uint8_t evenSalt, std::uint8_t oddSalt,
+                      std::uint8_t* result) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2
   if (path.kind == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, result);
 #endif
   UnscrambleBodyScalar(body, n, evenSalt, oddSalt, result);
 }
 
-std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
-                     char* out) noexcept {
+std::size_t EncodeOn([[maybe_unused]] const CodecPath& path, const ShortText& password,
+                     std::uint64_t seed, char* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2
   if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, seed, out);
 #endif
