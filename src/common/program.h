@@ -23,6 +23,8 @@ class Program {
   Program(const char* name, int trouble) noexcept;
 
   const char* name() const noexcept { return name_; }
+  // Sends standard output's lines to handle instead, from now on.
+  void Redirect(Handle handle) noexcept { OpenWriter(out_, handle); }
   BufferedWriter& out() noexcept { return out_; }
   int status() const noexcept { return status_; }
   int trouble() const noexcept { return trouble_; }

@@ -9,7 +9,8 @@
 // DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), AllocateMemory:
 // DosAllocMem, FreeMemory: DosFreeMem. The others serve the line programs and have no such name:
 // OpenFile, ReadHandle, CloseHandle, ErrorText, FindMappedPlace, IsTerminal, ProtectSecrets,
-// RandomBytes, ReadPassword, and for pwscramble-exec ProtectSecretsUntilReplaced, OpenPipe,
+// RandomBytes, ReadPassword, StatusOfPath, CreatePendingFile, PublishPendingFile,
+// DiscardPendingFile, and for pwscramble-exec ProtectSecretsUntilReplaced, OpenPipe,
 // PlaceHandle, ProcessEnvironment, ReplaceProcess.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
@@ -154,6 +155,40 @@ void FreeMemory(void* memory) noexcept;
 // read its /proc/PID/mem. Call first in main, before any password is in memory. Neither call can
 // fail for a process that lowers its own limit and gives up its own dumpable state.
 void ProtectSecrets() noexcept;
+
+// What a path names, the last component not followed if it is a symbolic link: error is the
+// system's error code of a failed look (0 also when nothing is there).
+struct PathStatus {
+  std::uint32_t error;
+  bool exists;
+  bool regular;               // a regular file
+  std::uint32_t permissions;  // its permission bits (mode & 07777)
+};
+
+PathStatus StatusOfPath(const char* path) noexcept;
+
+// A file being written that is to replace another whole or not at all.
+struct PendingFile {
+  Handle handle;  // open for writing
+  bool named;     // temporary is its name; else it has none yet
+  char temporary[4096];
+};
+
+// Makes file, a new file in the folder of path with the permission bits given (whatever the
+// umask), that nothing can open by a name: nothing of it stays behind when the process ends
+// before PublishPendingFile, by a failure or a signal. Where the file system has no unnamed files
+// it gets a hidden name beside path (".NAME.XXXXXX"), which DiscardPendingFile removes. Returns
+// the system's error code, 0 on success.
+std::uint32_t CreatePendingFile(PendingFile& file, const char* path,
+                                std::uint32_t permissions) noexcept;
+
+// Writes file to the disk, puts it in path's place in one step (rename) and closes it; a reader
+// of path sees the old file or the new one, never a part. On a failure file is discarded and
+// path is as it was. Returns the system's error code, 0 on success.
+std::uint32_t PublishPendingFile(PendingFile& file, const char* path) noexcept;
+
+// Closes file and removes what was made of it.
+void DiscardPendingFile(PendingFile& file) noexcept;
 
 // ProtectSecrets for a program that ends by handing the process over to another
 // (ReplaceProcess): not dumpable, and no core file, until then. Only the soft core size limit is

@@ -37,14 +37,18 @@ constexpr char kHelp[] =
     "reported on standard error and gets an empty output line, so that output line N\n"
     "always belongs to input line N.\n"
     "\n"
-    "      --prompt   ask on the terminal even when standard input is not one\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "  -o, --output=FILE  write the lines to FILE, replacing it only when every password\n"
+    "                     was encoded; a new FILE gets mode 600, an existing one keeps its\n"
+    "                     permission bits\n"
+    "      --prompt       ask on the terminal even when standard input is not one\n"
+    "      --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
     "\n"
     "Exit status: 0 when every password was encoded, 1 when some password was blank,\n"
-    "longer than 254 bytes or not typed the same twice, 2 for a usage error, an unreadable\n"
-    "file, no terminal to prompt on or a failed write, 3 for an internal error (an encoded\n"
-    "line that did not decode back to its password).\n";
+    "longer than 254 bytes, after a byte-order mark or not typed the same twice, 2 for a\n"
+    "usage error, an unreadable file, no terminal to prompt on, a failed write or a FILE of\n"
+    "-o that could not be replaced, 3 for an internal error (an encoded line that did not\n"
+    "decode back to its password).\n";
 
 constexpr char kNameAndVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION;
 
@@ -154,19 +158,61 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
   run.program.Raise(refusal.status);
 }
 
+// Checks that output is a regular file or nothing yet and makes the file that will replace it,
+// to which the lines then go; false when that failed and was reported.
+bool StartOutputFile(Program& program, const char* output, PendingFile& pending) noexcept {
+  const PathStatus existing = StatusOfPath(output);
+  std::uint32_t error = existing.error;
+  if (error == 0 && existing.exists && !existing.regular) {
+    Report(kProgram, output, ": not a regular file");
+    program.Raise(kEncodeTrouble);
+    return false;
+  }
+  // Only its owner may read a new file of encoded lines.
+  if (error == 0)
+    error = CreatePendingFile(pending, output, existing.exists ? existing.permissions : 0600);
+  if (error != 0) {
+    ReportFileError(kProgram, output, error);
+    program.Raise(kEncodeTrouble);
+    return false;
+  }
+  program.Redirect(pending.handle);
+  return true;
+}
+
+// Puts the file of lines in output's place when the run ended with status 0, else removes it.
+int FinishOutputFile(Program& program, const char* output, PendingFile& pending) noexcept {
+  if (program.status() != kEncodeAllEncoded) {
+    DiscardPendingFile(pending);
+    return program.status();
+  }
+  const std::uint32_t error = PublishPendingFile(pending, output);
+  if (error != 0) {
+    ReportFileError(kProgram, output, error);
+    program.Raise(kEncodeTrouble);
+  }
+  return program.status();
+}
+
 }  // namespace
 
 int RunEncodeTool(CommandLineArea& area) noexcept {
   Run run = {Program(kProgram, kEncodeTrouble), {{}, kSeedBatch}};
   constexpr int kPrompt = 'p';
-  static constexpr struct option kOptions[] = {{"prompt", no_argument, nullptr, kPrompt},
+  constexpr int kOutput = 'o';
+  static constexpr struct option kOptions[] = {{"output", required_argument, nullptr, kOutput},
+                                               {"prompt", no_argument, nullptr, kPrompt},
                                                PWSCRAMBLE_STANDARD_OPTIONS};
   bool prompt = false;
-  OptionReader options(kProgram, area, "", kOptions);
+  const char* output = nullptr;
+  OptionReader options(kProgram, area, "o:", kOptions);
   for (int key; (key = options.Next()) != OptionReader::kEnd;) {
     switch (key) {
       case kPrompt:
         prompt = true;
+        break;
+      case kOutput:
+        output = options.argument();
         break;
       case kHelpOption:
         return run.program.PrintText(kHelp);
@@ -182,6 +228,10 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
     return run.program.status();
   }
 
+  PendingFile pending;
+  if (output != nullptr && !StartOutputFile(run.program, output, pending))
+    return run.program.status();
+
   if (prompt || (files == 0 && IsTerminal(kStandardInput))) {
     // One byte more than the longest password, so that a longer answer shows as such.
     constexpr std::size_t kAnswerCapacity = kMaxPasswordLength + 1;
@@ -193,7 +243,9 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
   } else {
     EncodeLines(run, options.operands(), files);
   }
-  return run.program.Finish();
+  const int status = run.program.Finish();
+  if (output != nullptr) return FinishOutputFile(run.program, output, pending);
+  return status;
 }
 
 }  // namespace pwscramble

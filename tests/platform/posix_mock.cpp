@@ -3,6 +3,7 @@
 
 #include <bsd/readpassphrase.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
@@ -35,6 +36,13 @@ int (*pipe2)(int[2], int) = ::pipe2;
 int (*dup2)(int, int) = ::dup2;
 int (*fcntl)(int, int, ...) = ::fcntl;
 int (*execvpe)(const char*, char* const*, char* const*) = ::execvpe;
+int (*lstat)(const char*, struct stat*) = ::lstat;
+int (*mkostemp)(char*, int) = ::mkostemp;
+int (*unlink)(const char*) = ::unlink;
+int (*linkat)(int, const char*, int, const char*, int) = ::linkat;
+int (*fchmod)(int, mode_t) = ::fchmod;
+int (*fsync)(int) = ::fsync;
+int (*rename)(const char*, const char*) = ::rename;
 
 void RestoreAll() {
   write = ::write;
@@ -61,6 +69,13 @@ void RestoreAll() {
   dup2 = ::dup2;
   fcntl = ::fcntl;
   execvpe = ::execvpe;
+  lstat = ::lstat;
+  mkostemp = ::mkostemp;
+  unlink = ::unlink;
+  linkat = ::linkat;
+  fchmod = ::fchmod;
+  fsync = ::fsync;
+  rename = ::rename;
 }
 
 }  // namespace posix_mock

@@ -41,6 +41,13 @@ extern int (*pipe2)(int ends[2], int flags);
 extern int (*dup2)(int from, int to);
 extern int (*fcntl)(int fd, int command, ...);
 extern int (*execvpe)(const char* file, char* const* arguments, char* const* environment);
+extern int (*lstat)(const char* path, struct stat* info);
+extern int (*mkostemp)(char* pattern, int flags);
+extern int (*unlink)(const char* path);
+extern int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+extern int (*fchmod)(int fd, mode_t mode);
+extern int (*fsync)(int fd);
+extern int (*rename)(const char* from, const char* to);
 
 // Points every call back at the system's.
 void RestoreAll();

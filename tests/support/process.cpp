@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -284,6 +285,21 @@ std::string ScratchFolder::File(const std::string& name, std::string_view bytes)
   EXPECT_EQ(write(file.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   files_.push_back(path);
   return path;
+}
+
+std::set<std::string> FolderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  DIR* const dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    ADD_FAILURE() << folder << ": " << std::strerror(errno);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  closedir(dir);
+  return names;
 }
 
 std::string Escaped(std::string_view bytes) {

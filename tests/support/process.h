@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,9 @@ class ScratchFolder {
   std::string path_;
   std::vector<std::string> files_;
 };
+
+// The names in folder, "." and ".." left out.
+std::set<std::string> FolderEntries(const std::string& folder);
 
 // Printable form of bytes for failure messages.
 std::string Escaped(std::string_view bytes);

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The file that replaces another whole or not at all, over the real file system with single
+// calls scripted: a file system without unnamed files, a process without the privilege to link
+// a descriptor by itself.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdarg.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "posix_mock.h"
+#include "process.h"
+
+namespace pwscramble {
+namespace {
+
+int OpenWithoutUnnamedFiles(const char* path, int flags, ...) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  va_list rest;
+  va_start(rest, flags);
+  const auto mode = static_cast<mode_t>(va_arg(rest, int));
+  va_end(rest);
+  return ::open(path, flags, mode);
+}
+
+int LinkWithoutPrivilege(int fromFolder, const char* from, int toFolder, const char* to,
+                         int flags) {
+  if ((flags & AT_EMPTY_PATH) != 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
+class Replacement : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string what = GetParam();
+    if (what == "no unnamed files") posix_mock::open = OpenWithoutUnnamedFiles;
+    if (what == "no privilege to link") posix_mock::linkat = LinkWithoutPrivilege;
+    target_ = folder_.File("stored.txt", "old\n");
+    ASSERT_EQ(chmod(target_.c_str(), 0640), 0);
+  }
+  void TearDown() override { posix_mock::RestoreAll(); }
+
+  pwscramble_e2e::ScratchFolder folder_;
+  std::string target_;
+};
+
+TEST_P(Replacement, PublishedWholeOrDiscardedWithoutATrace) {
+  for (const bool publish : {false, true}) {
+    SCOPED_TRACE(publish ? "published" : "discarded");
+    PendingFile file;
+    ASSERT_EQ(CreatePendingFile(file, target_.c_str(), 0640), 0u);
+    ASSERT_EQ(write(file.handle, "new\n", 4), 4);
+    struct stat info = {};
+    ASSERT_EQ(fstat(file.handle, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (publish) {
+      EXPECT_EQ(PublishPendingFile(file, target_.c_str()), 0u);
+    } else {
+      DiscardPendingFile(file);
+    }
+    EXPECT_EQ(pwscramble_e2e::FolderEntries(folder_.path()), std::set<std::string>{"stored.txt"});
+    const pwscramble_e2e::Fd stored(open(target_.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(pwscramble_e2e::FileContents(stored.get()), publish ? "new\n" : "old\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, Replacement,
+                         ::testing::Values("as it is", "no unnamed files", "no privilege to link"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace pwscramble
