@@ -2,8 +2,9 @@
 # Install rules, under GNUInstallDirs, in three components that make up the three Debian packages
 # (see PwscramblePackage.cmake): Runtime, the programs and their man pages; Library, the shared
 # library; Development, the headers and their section 3 man pages, the static library, the
-# shared library's link-time name, the CMake package and pwscramble.pc. The library directory is lib/<multiarch> when the prefix
-# is /usr at configure time, as GNUInstallDirs chooses on Debian.
+# shared library's link-time name, the CMake package and the pkg-config modules. The library
+# directory is lib/<multiarch> when the prefix is /usr at configure time, as GNUInstallDirs
+# chooses on Debian.
 option(PWSCRAMBLE_INSTALL
   "Install rules and the Debian packages (off when pwscramble is a subproject)"
   ${PROJECT_IS_TOP_LEVEL})
@@ -44,9 +45,13 @@ install(TARGETS pwscramble_static pwscramble_shared
     NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-encode pwscramble-decode pwscramble-exec)
-install(TARGETS ${PWSCRAMBLE_PROGRAMS}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+# A build of the library alone (PWSCRAMBLE_LIBRARY_ONLY) has no programs and no Runtime component.
+set(PWSCRAMBLE_PROGRAMS "")
+if(NOT PWSCRAMBLE_LIBRARY_ONLY)
+  set(PWSCRAMBLE_PROGRAMS pwscramble pwscramble-encode pwscramble-decode pwscramble-exec)
+  install(TARGETS ${PWSCRAMBLE_PROGRAMS}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
 
 # The stripping of `cmake --install --strip`, which the packages get, also drops the compiler's
 # identification (.comment) and the .note section, as Debian's dh_strip does; the static library
@@ -115,9 +120,12 @@ install(FILES
   DESTINATION ${PWSCRAMBLE_INSTALL_CMAKEDIR}
   COMPONENT Development)
 
-# pwscramble.pc names the prefix that the install goes to, chosen as late as `cmake --install
-# --prefix`, and derives the other directories from it, so that pkg-config recognises and drops
-# the system's own include and library directories. The prefix is filled in when installing.
+# Two pkg-config modules: pwscramble, whose -lpwscramble the linker takes as the shared library
+# where there is one, and pwscramble-static, which names libpwscramble.a (-l:libpwscramble.a).
+# The library has no dependencies of its own, so --static changes neither. Each names the prefix
+# that the install goes to, chosen as late as `cmake --install --prefix`, and derives the other
+# directories from it, so that pkg-config recognises and drops the system's own include and
+# library directories. The prefix is filled in when installing.
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(PWSCRAMBLE_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -126,20 +134,22 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 set(PWSCRAMBLE_PC_PREFIX "@PWSCRAMBLE_PC_PREFIX@")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/pwscramble.pc.in ${PROJECT_BINARY_DIR}/pwscramble.pc.in
-  @ONLY)
 if(IS_ABSOLUTE "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
   set(_pwscramble_pc_destination "${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
 else()
   set(_pwscramble_pc_destination "\${CMAKE_INSTALL_PREFIX}/${PWSCRAMBLE_INSTALL_PKGCONFIGDIR}")
 endif()
-install(CODE "
-  set(PWSCRAMBLE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${PROJECT_BINARY_DIR}/pwscramble.pc.in\"
-    \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\" @ONLY)
-  file(INSTALL DESTINATION \"${_pwscramble_pc_destination}\" TYPE FILE
-    FILES \"${PROJECT_BINARY_DIR}/install/pwscramble.pc\")"
-  COMPONENT Development)
+foreach(module IN ITEMS pwscramble pwscramble-static)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${module}.pc.in ${PROJECT_BINARY_DIR}/${module}.pc.in
+    @ONLY)
+  install(CODE "
+    set(PWSCRAMBLE_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/${module}.pc.in\"
+      \"${PROJECT_BINARY_DIR}/install/${module}.pc\" @ONLY)
+    file(INSTALL DESTINATION \"${_pwscramble_pc_destination}\" TYPE FILE
+      FILES \"${PROJECT_BINARY_DIR}/install/${module}.pc\")"
+    COMPONENT Development)
+endforeach()
 
 # Man pages: the build's copies carry the project's version and the build's date, and are
 # compressed as Debian expects them when gzip is at hand. Section 1, the programs, goes with

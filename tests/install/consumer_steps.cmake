@@ -52,14 +52,12 @@ function(build_consumers work prefix libdir pkgconfig_dir decoder)
       COMMAND "${CMAKE_COMMAND}" --build "${cmake_build}" ${CONFIG_OPTION})
     run_consumers("find_package ${variant}" ${variant} "${cmake_build}")
 
-    # The Makefile with pkg-config, built outside the source tree. pkg-config gives
-    # -lpwscramble for both; the linker takes the static library when told to.
+    # The Makefile with pkg-config, built outside the source tree: the module pwscramble for the
+    # shared library, pwscramble-static for the static one.
     set(make_build "${work}/pkg-config_${variant}")
-    set(linker_flags "${LINKER_FLAGS}")
-    set(libraries "")
+    set(module pwscramble)
     if(variant STREQUAL "static")
-      string(APPEND linker_flags " -Wl,-Bstatic")
-      set(libraries "-Wl,-Bdynamic")
+      set(module pwscramble-static)
     endif()
     file(MAKE_DIRECTORY "${make_build}")
     run_step("pkg-config ${variant}: building the consumer with make"
@@ -72,8 +70,8 @@ function(build_consumers work prefix libdir pkgconfig_dir decoder)
         "CXX=${CXX_COMPILER}"
         "CFLAGS=${C_FLAGS}"
         "CXXFLAGS=${CXX_FLAGS}"
-        "LDFLAGS=${linker_flags}"
-        "LDLIBS=${libraries}")
+        "LDFLAGS=${LINKER_FLAGS}"
+        "PWSCRAMBLE_MODULE=${module}")
     run_consumers("pkg-config ${variant}" ${variant} "${make_build}")
   endforeach()
 endfunction()

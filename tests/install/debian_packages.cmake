@@ -53,6 +53,7 @@ set(needed_libpwscramble2 ${lib}/libpwscramble.so.2 ${lib}/libpwscramble.so.${VE
 set(needed_libpwscramble-dev usr/include/pwscramble/pwscramble.h
   usr/include/pwscramble/pwscramble.hpp usr/include/pwscramble/version.h
   ${lib}/libpwscramble.a ${lib}/libpwscramble.so ${lib}/pkgconfig/pwscramble.pc
+  ${lib}/pkgconfig/pwscramble-static.pc
   ${lib}/cmake/pwscramble/pwscrambleConfig.cmake
   ${lib}/cmake/pwscramble/pwscrambleConfigVersion.cmake
   usr/share/man/man3/pwscramble.3.gz usr/share/man/man3/pwscramble.hpp.3.gz
