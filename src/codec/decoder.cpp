@@ -135,46 +135,55 @@ bool DecodeKnownLength(const CodecPath& path, char* text, std::size_t n,
                        ShortText& result) noexcept {
   if (n == 0 || n % 3 != 0) return false;
 
-  // The last triple is followed by the text's own terminator.
+  // The last triple is read first; it is followed by the text's own terminator.
   const int tail = TripleValue(text + n - 3);
   if (tail == kNotATriple) return false;
-  const int lead = TripleValueAt(text);
-  if (lead == kNotATriple) return false;
-  if (n / 3 < 3) return false;  // no body triple, so no length byte
 
-  // Body byte k lands at body[k - 1], behind room that the vector pass may read. Runs of
-  // triples in the encoder's form go through the path's loop; a triple in any other form is
-  // read by the general rule.
-  const std::size_t bodyCount = n / 3 - 2;
-  char* const triples = text + 3;
-  std::uint8_t storage[kBodyLead + 256];
+  // Then the others in order, and the last again, which reads as before. Triple t lands at
+  // values[t], behind room that the vector pass may read. Runs of triples in the encoder's form
+  // go through the path's loop, the first triple among them; a triple in any other form is
+  // read by the general rule, which leaves a zero byte behind one that fails.
+  const std::size_t triples = n / 3;
+  std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3];
   std::memset(storage, 0, kBodyLead);
-  std::uint8_t* const body = storage + kBodyLead;
-  std::size_t k = ReadTriplesOn(path, triples, bodyCount, body);
-  while (k < bodyCount) {
-    const int value = TripleValueAt(triples + 3 * k);
+  std::uint8_t* const values = storage + kBodyLead;
+  std::size_t t = ReadTriplesOn(path, text, triples, values);
+  if (t == 0) {
+    const int lead = TripleValueAt(text);
+    if (lead == kNotATriple) return false;
+    values[0] = static_cast<std::uint8_t>(lead);
+    t = 1 + ReadTriplesOn(path, text + 3, triples - 1, values + 1);
+  }
+  if (triples < 3) {
+    Wipe(values, t);
+    return false;  // no body triple, so no length byte
+  }
+  while (t < triples - 1) {
+    const int value = TripleValueAt(text + 3 * t);
     if (value == kNotATriple) {
-      Wipe(body, k);
+      Wipe(values, t);
       return false;
     }
-    body[k] = static_cast<std::uint8_t>(value);
-    ++k;
-    k += ReadTriplesOn(path, triples + 3 * k, bodyCount - k, body + k);
+    values[t] = static_cast<std::uint8_t>(value);
+    ++t;
+    t += ReadTriplesOn(path, text + 3 * t, triples - t, values + t);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
   // completed with invented bytes. Body byte 1, the length, takes the tail salt, as every odd
   // one does; the even ones take the lead salt. The result is written once, in one pass that
   // unsalts, reverses and steps back.
+  const std::size_t bodyCount = triples - 2;
+  const std::uint8_t* const body = values + 1;
   const auto tailSalt = static_cast<std::uint8_t>(tail);
   const auto length = static_cast<std::uint8_t>(body[0] ^ tailSalt);
   if (length > bodyCount - 1) {
-    Wipe(body, bodyCount);
+    Wipe(values, triples);
     return false;
   }
-  UnscrambleBodyOn(path, body, length, tailSalt, static_cast<std::uint8_t>(lead), result.bytes);
+  UnscrambleBodyOn(path, body, length, tailSalt, values[0], result.bytes);
   result.bytes[0] = length;
-  Wipe(body, bodyCount);
+  Wipe(values, triples);
   return true;
 }
 

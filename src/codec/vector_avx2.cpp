@@ -235,15 +235,10 @@ PWSCRAMBLE_AVX2 void ScrambleIntoBody(const ShortText& password, std::uint8_t le
     return;
   }
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const auto lead = static_cast<char>(leadSalt);
-  const auto tail = static_cast<char>(tailSalt);
+  const __m128i lead = _mm_set1_epi8(static_cast<char>(leadSalt));
+  const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
   // Body byte k takes the lead salt when k is even, the tail salt when odd.
-  const __m128i salts[2] = {
-      _mm_setr_epi8(lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead,
-                    tail, lead, tail),
-      _mm_setr_epi8(tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail, lead, tail,
-                    lead, tail, lead),
-  };
+  const __m128i salts[2] = {_mm_unpacklo_epi8(lead, tail), _mm_unpacklo_epi8(tail, lead)};
   const __m128i lengths = _mm_set1_epi8(static_cast<char>(length));
   const __m256i lowByte = _mm256_set1_epi16(0x00FF);
   const std::size_t last = length - 15u;
@@ -306,15 +301,10 @@ PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n
                                         std::uint8_t* result) noexcept {
   if (n == 0) return;
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const auto even = static_cast<char>(evenSalt);
-  const auto odd = static_cast<char>(oddSalt);
+  const __m128i even = _mm_set1_epi8(static_cast<char>(evenSalt));
+  const __m128i odd = _mm_set1_epi8(static_cast<char>(oddSalt));
   // Lane m of a block at p takes body byte n - p - m: its salt follows the parity of n - p - m.
-  const __m128i salts[2] = {
-      _mm_setr_epi8(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd,
-                    even, odd),
-      _mm_setr_epi8(odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even,
-                    odd, even),
-  };
+  const __m128i salts[2] = {_mm_unpacklo_epi8(even, odd), _mm_unpacklo_epi8(odd, even)};
   const __m128i length = _mm_set1_epi8(static_cast<char>(n));
   const __m256i lowByte = _mm256_set1_epi16(0x00FF);
   // Positions p + 1 to p + 16; the last block ends at n, overlapping the one before it, and a
