@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Install rules, under GNUInstallDirs, in three components that make up the three Debian packages
-# (see PwscramblePackage.cmake): Runtime, the programs and their man pages; Library, the shared
-# library; Development, the headers and their section 3 man pages, the static library, the
-# shared library's link-time name, the CMake package and the pkg-config modules. The library
-# directory is lib/<multiarch> when the prefix is /usr at configure time, as GNUInstallDirs
-# chooses on Debian.
+# (see PwscramblePackage.cmake): Runtime, the programs, their man pages and their bash completion;
+# Library, the shared library; Development, the headers and their section 3 man pages, the static
+# library, the shared library's link-time name, the CMake package and the pkg-config modules. The
+# library directory is lib/<multiarch> when the prefix is /usr at configure time, as
+# GNUInstallDirs chooses on Debian.
 option(PWSCRAMBLE_INSTALL
   "Install rules and the Debian packages (off when pwscramble is a subproject)"
   ${PROJECT_IS_TOP_LEVEL})
@@ -187,6 +187,17 @@ foreach(page IN LISTS _pwscramble_installed_man_pages)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
   else()
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
+  endif()
+endforeach()
+
+# Bash completion: one file, under each name of a program that takes options, in the folder from
+# which Debian's bash-completion loads a command's completion by the command's name.
+foreach(program IN LISTS PWSCRAMBLE_PROGRAMS)
+  if(NOT program STREQUAL "pwscramble")
+    install(FILES ${PROJECT_SOURCE_DIR}/completions/pwscramble.bash
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+      RENAME ${program}
+      COMPONENT Runtime)
   endif()
 endforeach()
 

@@ -47,6 +47,9 @@ set(needed_pwscramble usr/share/doc/pwscramble/copyright
   usr/share/doc/pwscramble/changelog.Debian.gz)
 foreach(program IN LISTS PROGRAMS)
   list(APPEND needed_pwscramble usr/bin/${program} usr/share/man/man1/${program}.1.gz)
+  if(NOT program STREQUAL "pwscramble")
+    list(APPEND needed_pwscramble usr/share/bash-completion/completions/${program})
+  endif()
 endforeach()
 set(needed_libpwscramble2 ${lib}/libpwscramble.so.2 ${lib}/libpwscramble.so.${VERSION}
   usr/share/doc/libpwscramble2/copyright usr/share/doc/libpwscramble2/changelog.Debian.gz)
