@@ -147,7 +147,8 @@ add_custom_target(pwscramble_debian_library_tree ALL DEPENDS "${_pwscramble_deb_
 set(PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS "${_pwscramble_deb_library_dir}.substvars")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-if(PWSCRAMBLE_DPKG_SHLIBDEPS)
+# dpkg-shlibdeps looks for the libraries of the build machine, so a cross build makes no packages.
+if(PWSCRAMBLE_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   add_custom_command(OUTPUT "${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
     COMMAND "${CMAKE_COMMAND}" "-DDPKG_SHLIBDEPS=${PWSCRAMBLE_DPKG_SHLIBDEPS}"
       "-DOUTPUT=${PWSCRAMBLE_DEB_LIBRARY_SUBSTVARS}"
@@ -165,7 +166,9 @@ endif()
 # configure time; a package built otherwise would put the library in /usr/lib.
 set(PWSCRAMBLE_DEB_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
 set(PWSCRAMBLE_DEB_PROBLEM "")
-if(PWSCRAMBLE_DEB_MULTIARCH AND NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${PWSCRAMBLE_DEB_MULTIARCH}")
+if(CMAKE_CROSSCOMPILING)
+  set(PWSCRAMBLE_DEB_PROBLEM "a cross build makes no packages")
+elseif(PWSCRAMBLE_DEB_MULTIARCH AND NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${PWSCRAMBLE_DEB_MULTIARCH}")
   set(PWSCRAMBLE_DEB_PROBLEM "the library directory is ${CMAKE_INSTALL_LIBDIR}, not "
     "lib/${PWSCRAMBLE_DEB_MULTIARCH}: configure the build with -DCMAKE_INSTALL_PREFIX=/usr")
 elseif(NOT PWSCRAMBLE_DPKG_SHLIBDEPS)

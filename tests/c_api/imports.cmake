@@ -14,8 +14,9 @@ set(allowed
   # Their checked forms, which fortified builds call.
   __memcpy_chk __memmove_chk __memset_chk
   explicit_bzero __explicit_bzero_chk getrandom __errno_location
-  # The stack protector's report of a smashed stack, and what every shared object refers to.
-  __stack_chk_fail __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable
+  # The stack protector's report of a smashed stack and, where the canary is not kept with the
+  # thread (aarch64), the canary itself; what every shared object refers to.
+  __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable
   _ITM_registerTMCloneTable)
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")

@@ -5,8 +5,10 @@
 # succeed.
 #
 # Variables: PAGE, COMPILER, FLAGS (separated by |), INCLUDE_DIR, GENERATED_INCLUDE_DIR, LIBRARY,
-# SUFFIX (c or cpp), WORK_DIR.
+# SUFFIX (c or cpp), WORK_DIR, EMULATOR (the command that runs the target's programs, separated
+# by |, empty but in a cross build).
 string(REPLACE "|" ";" FLAGS "${FLAGS}")
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(READ "${PAGE}" page)
@@ -38,7 +40,7 @@ execute_process(
 if(NOT status EQUAL 0 OR NOT out STREQUAL "")
   message(FATAL_ERROR "${PAGE}: the example does not build cleanly:\n${source}\n${out}")
 endif()
-execute_process(COMMAND "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE out)
+execute_process(COMMAND ${EMULATOR} "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^([0-9][0-9][0-9])+\n$")
   message(FATAL_ERROR "${PAGE}: the example ended with ${status} and printed '${out}'")
 endif()
