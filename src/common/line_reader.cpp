@@ -31,7 +31,8 @@ void LineReader::Start(Handle handle) noexcept {
 }
 
 bool LineReader::Refill() noexcept {
-  Wipe(chunk_, fill_);
+  // The new bytes overwrite the old; only what they do not reach is cleared.
+  const std::size_t old = fill_;
   next_ = 0;
   fill_ = 0;
   do {
@@ -39,6 +40,8 @@ bool LineReader::Refill() noexcept {
     if (result.error != 0) {
       error_ = result.error;
       ended_ = true;
+      Wipe(chunk_, old > fill_ ? old : fill_);
+      fill_ = 0;
       return false;
     }
     if (result.read == 0) {
@@ -47,6 +50,7 @@ bool LineReader::Refill() noexcept {
     }
     fill_ += result.read;
   } while (atStart_ && fill_ < kByteOrderMarkLength);
+  if (old > fill_) Wipe(chunk_ + fill_, old - fill_);
   if (atStart_) {
     atStart_ = false;
     byteOrderMark_ = fill_ >= kByteOrderMarkLength &&
