@@ -123,6 +123,24 @@ TripleReading ParseTriple(char* triple) noexcept {
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept {
   auto* const c = reinterpret_cast<std::uint8_t*>(text);
   std::size_t k = 0;
+  // Two triples a round, with one test for both; the first triple that is not in the form
+  // ends the run, and the one-at-a-time loop after this one finds which.
+  for (; k + 2 <= count; k += 2) {
+    std::uint8_t* const t = c + 3 * k;
+    const std::uint8_t first0 = t[0];
+    const std::uint8_t first1 = t[3];
+    const unsigned h0 = kCharacters.hundreds[first0];
+    const unsigned d1 = kCharacters.digit[t[1]];
+    const unsigned d2 = kCharacters.digit[t[2]];
+    const unsigned h1 = kCharacters.hundreds[first1];
+    const unsigned d4 = kCharacters.digit[t[4]];
+    const unsigned d5 = kCharacters.digit[t[5]];
+    if (((h0 | d1 | d2 | h1 | d4 | d5) & kNotInForm) != 0) break;
+    t[0] = kCharacters.rewritten[first0];
+    t[3] = kCharacters.rewritten[first1];
+    out[k] = static_cast<std::uint8_t>(h0 + d1 * 10 + d2);
+    out[k + 1] = static_cast<std::uint8_t>(h1 + d4 * 10 + d5);
+  }
   while (k < count && ReadEncoderFormTriple(c + 3 * k, out[k]))
     ++k;
   return k;
