@@ -25,13 +25,19 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
   draws.Digits(draw, bodyCount + 2);
   char* next = WriteTriple(leadSalt, draw[0], out);
   if (bodyCount != 0) next = WriteTriple(length ^ tailSalt, draw[1], next);
-  const std::uint8_t salts[2] = {leadSalt, tailSalt};
-  for (std::size_t k = 2; k <= bodyCount; ++k) {
+  // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
+  std::size_t k = 2;
+  for (; k + 1 <= bodyCount; k += 2) {
     const std::size_t i = length + 2 - k;
-    const auto value =
-        static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
-    next = WriteTriple(value, draw[k], next);
+    const auto even =
+        static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ leadSalt);
+    const auto odd =
+        static_cast<std::uint8_t>(ForwardStep(password.bytes[i - 1], i - 1, length) ^ tailSalt);
+    next = WriteTriple(even, draw[k], next);
+    next = WriteTriple(odd, draw[k + 1], next);
   }
+  if (k == bodyCount)
+    next = WriteTriple(ForwardStep(password.bytes[1], 1, length) ^ leadSalt, draw[k], next);
   next = WriteTriple(tailSalt, draw[bodyCount + 1], next);
   *next = '\0';
   return static_cast<std::size_t>(next - out);
