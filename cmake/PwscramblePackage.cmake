@@ -103,7 +103,8 @@ endif()
 
 find_program(PWSCRAMBLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(PWSCRAMBLE_FILE file)
-mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS PWSCRAMBLE_FILE)
+find_program(PWSCRAMBLE_DPKG_DEB dpkg-deb)
+mark_as_advanced(PWSCRAMBLE_DPKG_SHLIBDEPS PWSCRAMBLE_FILE PWSCRAMBLE_DPKG_DEB)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (= ${PWSCRAMBLE_DEB_VERSION})")
 
@@ -178,6 +179,9 @@ elseif(NOT PWSCRAMBLE_FILE)
     "not found: install it and configure again")
 elseif(NOT PWSCRAMBLE_GZIP)
   set(PWSCRAMBLE_DEB_PROBLEM "gzip was not found: install it and configure again")
+elseif(NOT PWSCRAMBLE_DPKG_DEB)
+  set(PWSCRAMBLE_DEB_PROBLEM "dpkg-deb, which gives the library packages their Multi-Arch field, "
+    "was not found: install dpkg and configure again")
 endif()
 string(JOIN "" PWSCRAMBLE_DEB_PROBLEM ${PWSCRAMBLE_DEB_PROBLEM})
 
@@ -185,5 +189,13 @@ string(JOIN "" PWSCRAMBLE_DEB_PROBLEM ${PWSCRAMBLE_DEB_PROBLEM})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/PwscrambleCPackOptions.cmake.in
   ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PwscrambleCPackOptions.cmake)
+
+# The library and its development files can be installed for several architectures at once
+# (Multi-Arch: same): every file they share, headers and documentation, is the same on each.
+# cpack cannot write the field; cmake/PwscrambleMultiArch.cmake adds it to the packages it made.
+set(CPACK_PWSCRAMBLE_DPKG_DEB "${PWSCRAMBLE_DPKG_DEB}")
+set(CPACK_PWSCRAMBLE_MULTIARCH_SAME ${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}
+  ${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PwscrambleMultiArch.cmake)
 
 include(CPack)

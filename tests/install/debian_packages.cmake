@@ -85,6 +85,13 @@ foreach(package IN LISTS DEB_PACKAGES)
     deb_field("${deb}" ${field} value)
     expect_equal("${package}: control field ${field}" "${value}" "${expected}")
   endforeach()
+  # The library and its development files install for several architectures side by side.
+  set(multi_arch no)  # dpkg-deb -f gives the default of a missing field
+  if(package MATCHES "^libpwscramble")
+    set(multi_arch same)
+  endif()
+  deb_field("${deb}" Multi-Arch value)
+  expect_equal("${package}: control field Multi-Arch" "${value}" "${multi_arch}")
   deb_field("${deb}" Architecture value)
   if(architecture STREQUAL "")
     set(architecture "${value}")
