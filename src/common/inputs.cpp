@@ -68,7 +68,7 @@ InputEvent LineInputs::Next(InputLine& line) noexcept {
     }
     const std::uint32_t error = reader_.error();
     CloseCurrent();
-    reader_.Start(kStandardInput);  // clears what the input left in the buffers
+    reader_.Stop();
     if (status == LineStatus::kReadError) {
       ReportFileError(program_, name_, error);
       allRead_ = false;

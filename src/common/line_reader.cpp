@@ -21,6 +21,12 @@ void LineReader::Clear() noexcept {
   fill_ = 0;
 }
 
+void LineReader::Stop() noexcept {
+  Clear();
+  ended_ = true;
+  error_ = 0;
+}
+
 void LineReader::Start(Handle handle) noexcept {
   Clear();
   handle_ = handle;

@@ -38,6 +38,8 @@ class LineReader {
 
   // Reads handle from its current position on, as a new input.
   void Start(Handle handle) noexcept;
+  // Ends the input: its bytes are cleared, and Next gives kEnd until the next Start.
+  void Stop() noexcept;
 
   // The next line in line; kReadError with error() set when a read failed.
   LineStatus Next(Line& line) noexcept;
