@@ -52,8 +52,7 @@ inline constexpr BaseSevenTable kBaseSeven = MakeBaseSevenTable();
 // first: a half below 2 * 7^11 taken modulo 7^11 is uniform over 0 to 7^11 - 1, and the eleven
 // base-7 digits of that, lowest first, are eleven independent uniform draws. A half of 2 * 7^11
 // or more (8% of them) is dropped, so that no draw is biased. The digits are read from a table
-// four at a time; an output of SplitMix64 and Lemire's reduction for each draw cost more than
-// the rest of an encoding (bench/codec_instructions.sh).
+// four at a time, so that one output of SplitMix64 serves up to 22 draws where it served one.
 class EncodingDraws {
  public:
   explicit constexpr EncodingDraws(std::uint64_t seed) noexcept : source_{seed} {
