@@ -13,7 +13,9 @@ namespace pwscramble {
 // One line: the bytes before its LF (a CR before the LF is left for the caller), at most the
 // reader's capacity of them; overflow when the line had more, which were skipped, not stored.
 struct Line {
-  char* bytes;  // the reader's line buffer, valid until the next call of Next
+  // In the chunk when the line lies whole in it, else in the line buffer: a line is copied only
+  // when a read cuts it. Valid until the next call of Next.
+  const char* bytes;
   std::size_t length;
   bool overflow;
 };

@@ -62,8 +62,20 @@ void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept 
   }
 }
 
+char* MakeRoom(BufferedWriter& writer, std::size_t count) noexcept {
+  if (kWriterCapacity - writer.fill < count) {
+    WriteFront(writer, writer.lineStart > 0 ? writer.lineStart : writer.fill);
+    // A started line that leaves no room even at the front has to be cut, as Put cuts it.
+    if (kWriterCapacity - writer.fill < count) WriteFront(writer, writer.fill);
+  }
+  return writer.error == 0 ? writer.bytes + writer.fill : nullptr;
+}
+
 void EndLine(BufferedWriter& writer) noexcept {
-  Put(writer, "\n", 1);
+  char* const end = Reserve(writer, 1);
+  if (end == nullptr) return;
+  *end = '\n';
+  Commit(writer, 1);
   writer.lineStart = writer.fill;
   if (writer.flushEachLine) Flush(writer);
 }

@@ -41,6 +41,25 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept;
 
 void Put(BufferedWriter& writer, const void* bytes, std::size_t count) noexcept;
 
+// Makes room for count bytes (at most kWriterCapacity) after what the writer holds, writing
+// the whole lines before; nullptr once a write failed. Reserve's way when the room is not there.
+char* MakeRoom(BufferedWriter& writer, std::size_t count) noexcept;
+
+// Room for count bytes (at most kWriterCapacity) after what the writer holds, so that a line can
+// be made in the buffer itself instead of being copied there; nullptr once a write failed. The
+// bytes count only once Commit keeps them: a caller clears those it does not keep. Inline, since
+// the lines programs call it for every line and the room is nearly always there.
+inline char* Reserve(BufferedWriter& writer, std::size_t count) noexcept {
+  if (writer.error == 0 && kWriterCapacity - writer.fill >= count)
+    return writer.bytes + writer.fill;
+  return MakeRoom(writer, count);
+}
+
+// Keeps the first count bytes made in the room that Reserve gave.
+inline void Commit(BufferedWriter& writer, std::size_t count) noexcept {
+  writer.fill += count;
+}
+
 // Appends an LF and flushes when the writer flushes each line.
 void EndLine(BufferedWriter& writer) noexcept;
 

@@ -60,12 +60,14 @@ bool HoldsLineFeed(std::string_view password) noexcept {
   return password.find('\n') != std::string_view::npos;
 }
 
-// The message for a line that gets no password, nullptr for a line that does.
-const char* DecodeRefusal(const Result<Password>& password) noexcept {
+// The message for a line whose decoding returned decoded (a size or a failure), its password
+// in password; nullptr for a line that gets its password.
+const char* DecodeRefusal(int decoded, const char* password) noexcept {
   // The empty password is no password a script can use, so its line counts as rejected too.
-  if (!password || password->empty()) return pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED);
+  if (decoded <= 0) return pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED);
   // A line feed would split the password over two output lines.
-  if (HoldsLineFeed(password->view())) return kLineFeedInPassword;
+  if (HoldsLineFeed(std::string_view(password, static_cast<std::size_t>(decoded))))
+    return kLineFeedInPassword;
   return nullptr;
 }
 
@@ -94,10 +96,18 @@ void DecodeLines(Program& run, char* const* files, int count, bool check) noexce
     if (check) {
       refusal = CheckRefusal(line);
     } else {
-      const Result<Password> password =
-          Decode(line.overflow ? std::string_view() : std::string_view(line.bytes, line.length));
-      refusal = DecodeRefusal(password);
-      if (refusal == nullptr) Put(run.out(), password->data(), password->size());
+      // The password is decoded straight into the output buffer, and kept there only when
+      // the line gets it.
+      char* const password = Reserve(run.out(), kMaxDecodedLength);
+      if (password == nullptr) break;
+      const int decoded =
+          line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
+                        : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
+      refusal = DecodeRefusal(decoded, password);
+      if (refusal == nullptr)
+        Commit(run.out(), static_cast<std::size_t>(decoded));
+      else if (decoded > 0)
+        Wipe(password, static_cast<std::size_t>(decoded));
     }
     if (refusal != nullptr) {
       ReportLine(kProgram, input.name, input.number, refusal);

@@ -70,6 +70,8 @@ struct Seeds {
 struct Run {
   Program program;
   Seeds seeds;
+  // What the self-check decodes each line back to; one buffer for the run, cleared at its end.
+  char decodedBack[kMaxDecodedLength];
 };
 
 // The next seed; nullopt when the random source gives no bytes.
@@ -87,18 +89,26 @@ struct Refusal {
 };
 
 // Encodes password and writes its line, once the line decodes back to the password; else
-// writes nothing and says why.
+// writes nothing and says why. The line is made in the output buffer itself.
 Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
   if (!seed) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
-  const Result<EncodedText> encoded = EncodeSeeded(password, *seed);
-  if (!encoded)
-    return {pwscramble_strerror(static_cast<int>(encoded.status())), kEncodeSomeRefused};
-  const Result<Password> decoded = Decode(encoded->view());
-  if (!decoded || *decoded != password) return {kNotBack, kEncodeInternalError};
-  Put(run.program.out(), encoded->c_str(), encoded->size());
-  EndLine(run.program.out());
+  BufferedWriter& out = run.program.out();
+  // The digits and their zero byte, which the line end then replaces.
+  constexpr std::size_t kRoom = kMaxEncodedLength + 1;
+  char* const line = Reserve(out, kRoom);
+  if (line == nullptr) return {nullptr, kEncodeAllEncoded};  // the failed write is reported
+  const int digits = pwscramble_encode_seeded(password.data(), password.size(), *seed, line, kRoom);
+  if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
+  const std::size_t size = static_cast<std::size_t>(digits);
+  const int back = pwscramble_decode(line, size, run.decodedBack, sizeof run.decodedBack);
+  if (back < 0 || std::string_view(run.decodedBack, static_cast<std::size_t>(back)) != password) {
+    Wipe(line, size + 1);
+    return {kNotBack, kEncodeInternalError};
+  }
+  Commit(out, size);
+  EndLine(out);
   return {nullptr, kEncodeAllEncoded};
 }
 
@@ -197,7 +207,7 @@ int FinishOutputFile(Program& program, const char* output, PendingFile& pending)
 }  // namespace
 
 int RunEncodeTool(CommandLineArea& area) noexcept {
-  Run run = {Program(kProgram, kEncodeTrouble), {{}, kSeedBatch}};
+  Run run = {Program(kProgram, kEncodeTrouble), {{}, kSeedBatch}, {}};
   constexpr int kPrompt = 'p';
   constexpr int kOutput = 'o';
   static constexpr struct option kOptions[] = {{"output", required_argument, nullptr, kOutput},
@@ -243,6 +253,7 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
   } else {
     EncodeLines(run, options.operands(), files);
   }
+  Wipe(run.decodedBack, sizeof run.decodedBack);
   const int status = run.program.Finish();
   if (output != nullptr) return FinishOutputFile(run.program, output, pending);
   return status;

@@ -120,6 +120,46 @@ TEST_F(WriterTest, WritesEndAtLineEnds) {
   EXPECT_EQ(Script.Delivered(), all);
 }
 
+// The line programs make each line in the buffer itself: room for the longest line, of which
+// only what is committed goes out, the lines still whole in every write.
+TEST_F(WriterTest, LinesMadeInPlaceGoOutWholeAndOnlyAsCommitted) {
+  Open();
+  constexpr std::size_t kRoom = 800;
+  std::string all;
+  for (std::size_t i = 0; all.size() < 3 * kWriterCapacity; ++i) {
+    const std::string line = Letters(1 + (i * 37) % kRoom);
+    char* const room = Reserve(writer_, kRoom);
+    ASSERT_NE(room, nullptr);
+    std::fill(room, room + kRoom, '#');  // made, but never committed
+    std::copy(line.begin(), line.end(), room);
+    Commit(writer_, line.size());
+    EndLine(writer_);
+    all += line + "\n";
+  }
+  Flush(writer_);
+  const std::vector<std::string> asked = Asked();
+  ASSERT_GE(asked.size(), 3u);
+  for (std::size_t i = 0; i + 1 < asked.size(); ++i) {
+    SCOPED_TRACE("write " + std::to_string(i));
+    EXPECT_EQ(asked[i].back(), '\n');
+    EXPECT_GT(asked[i].size() + kRoom, kWriterCapacity) << "written before the room ran out";
+  }
+  EXPECT_EQ(Script.Delivered(), all);
+}
+
+TEST_F(WriterTest, RoomAfterAStartedLineTooLongToKeepWholeCutsIt) {
+  Open();
+  const std::string started = Letters(kWriterCapacity - 10);
+  Put(writer_, started.data(), started.size());
+  char* const room = Reserve(writer_, 100);
+  ASSERT_EQ(room, writer_.bytes);
+  std::copy_n("end", 3, room);
+  Commit(writer_, 3);
+  EndLine(writer_);
+  Flush(writer_);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{started, "end\n"}));
+}
+
 TEST_F(WriterTest, ShortAndInterruptedWritesAreContinued) {
   struct Case {
     const char* what;
@@ -179,6 +219,7 @@ TEST_F(WriterTest, NothingIsWrittenAfterTheFirstFailure) {
     Script.failAtCall = -1;
     Script.mostPerCall = SIZE_MAX;
     Line("later");
+    EXPECT_EQ(Reserve(writer_, 10), nullptr);
     Put(writer_, Letters(2 * kWriterCapacity).data(), 2 * kWriterCapacity);
     Flush(writer_);
     EXPECT_EQ(Script.calls.size(), calls);
