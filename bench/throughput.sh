@@ -80,10 +80,10 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-# Runs the pair ours/theirs $runs times and prints the medians and the ratios.
+# Runs the pair ours/theirs $runs times and prints the medians, the ratios and the ratio aimed at.
 compare() {
-  local label=$1 peer=$2 ours theirs i
-  shift 2
+  local label=$1 peer=$2 goal=$3 ours theirs i
+  shift 3
   ours=("${@:1:$#/2}")
   theirs=("${@:$#/2+1}")
   : >"$work/pairs"
@@ -106,13 +106,13 @@ compare() {
   rc=$(awk '{ printf "%.3f\n", $2 / ($4 > 0 ? $4 : 0.001) }' "$work/pairs" | median)
   printf '  %-18s wall %6.3f s  cpu %6.3f s\n' "$label" "$ow" "$oc"
   printf '  %-18s wall %6.3f s  cpu %6.3f s\n' "$peer" "$tw" "$tc"
-  printf '  ratio              wall %6.3f    cpu %6.3f   (goal <= 1.5)\n' "$rw" "$rc"
+  printf '  ratio              wall %6.3f    cpu %6.3f   (goal <= %s)\n' "$rw" "$rc" "$goal"
 }
 
 echo "$lines passwords of 8 to 32 bytes, output to /dev/null, median of $runs paired runs:"
-compare pwscramble-encode base64 \
+compare pwscramble-encode base64 "2.5; 5 with the scalar path forced" \
   "$encoder" "$work/passwords" \
   base64 "$work/passwords"
-compare pwscramble-decode "base64 -d" \
+compare pwscramble-decode "base64 -d" "0.6; 1.0 with the scalar path forced" \
   "$decoder" "$work/encoded" \
   base64 -d "$work/base64-lines"
