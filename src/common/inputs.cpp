@@ -55,15 +55,13 @@ bool LineInputs::OpenNext() noexcept {
   return false;
 }
 
-InputEvent LineInputs::Next(InputLine& line) noexcept {
+InputEvent LineInputs::NextOfReader(InputLine& line) noexcept {
   for (;;) {
     if (!open_ && !OpenNext()) return InputEvent::kEnd;
     Line read;
     const LineStatus status = reader_.Next(read);
     if (status == LineStatus::kLine) {
-      if (!read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r') --read.length;
-      ++number_;
-      line = {read, name_, number_, number_ == 1 && reader_.byteOrderMark()};
+      Deliver(read, line);
       return InputEvent::kLine;
     }
     const std::uint32_t error = reader_.error();

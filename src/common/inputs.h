@@ -42,11 +42,25 @@ class LineInputs {
   LineInputs(const LineInputs&) = delete;
   LineInputs& operator=(const LineInputs&) = delete;
 
-  InputEvent Next(InputLine& line) noexcept;
+  // Inline for the common case, a line whole in the reader's chunk.
+  InputEvent Next(InputLine& line) noexcept {
+    Line read;
+    if (!open_ || !reader_.NextInChunk(read)) return NextOfReader(line);
+    Deliver(read, line);
+    return InputEvent::kLine;
+  }
   // False once some input could not be opened or read.
   bool allRead() const noexcept { return allRead_; }
 
  private:
+  // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs.
+  InputEvent NextOfReader(InputLine& line) noexcept;
+  // Gives read as the input's next line, without a CR before its LF.
+  void Deliver(Line read, InputLine& line) noexcept {
+    if (!read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r') --read.length;
+    ++number_;
+    line = {read, name_, number_, number_ == 1 && reader_.byteOrderMark()};
+  }
   // Opens the next input; false when there is none left.
   bool OpenNext() noexcept;
   void CloseCurrent() noexcept;

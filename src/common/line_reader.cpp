@@ -67,6 +67,7 @@ bool LineReader::Refill() noexcept {
 }
 
 LineStatus LineReader::Next(Line& line) noexcept {
+  if (NextInChunk(line)) return LineStatus::kLine;
   length_ = 0;
   overflow_ = false;
   for (;;) {
@@ -83,12 +84,8 @@ LineStatus LineReader::Next(Line& line) noexcept {
     const char* const start = chunk_ + next_;
     const std::size_t available = fill_ - next_;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (lf != nullptr && length_ == 0 && !overflow_ && NextInChunk(line)) return LineStatus::kLine;
     const std::size_t count = lf != nullptr ? static_cast<std::size_t>(lf - start) : available;
-    if (lf != nullptr && length_ == 0 && !overflow_) {
-      next_ += count + 1;
-      line = {start, count < capacity_ ? count : capacity_, count > capacity_};
-      return LineStatus::kLine;
-    }
     const std::size_t room = capacity_ - length_;
     const std::size_t kept = count < room ? count : room;
     std::memcpy(line_ + length_, start, kept);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -45,6 +46,17 @@ class LineReader {
 
   // The next line in line; kReadError with error() set when a read failed.
   LineStatus Next(Line& line) noexcept;
+  // Next's common case, a whole line ahead in the chunk, without a call: the programs read
+  // every line this way. False, having read nothing, when Next has to be called instead.
+  bool NextInChunk(Line& line) noexcept {
+    const char* const start = chunk_ + next_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', fill_ - next_));
+    if (lf == nullptr) return false;
+    const auto count = static_cast<std::size_t>(lf - start);
+    next_ += count + 1;
+    line = {start, count < capacity_ ? count : capacity_, count > capacity_};
+    return true;
+  }
   std::uint32_t error() const noexcept { return error_; }
   // Whether the handle began with a byte-order mark, known once Next has returned.
   bool byteOrderMark() const noexcept { return byteOrderMark_; }
