@@ -71,7 +71,7 @@ char* MakeRoom(BufferedWriter& writer, std::size_t count) noexcept {
   return writer.error == 0 ? writer.bytes + writer.fill : nullptr;
 }
 
-void EndLine(BufferedWriter& writer) noexcept {
+void EndLineAndFlush(BufferedWriter& writer) noexcept {
   char* const end = Reserve(writer, 1);
   if (end == nullptr) return;
   *end = '\n';

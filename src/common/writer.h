@@ -60,8 +60,17 @@ inline void Commit(BufferedWriter& writer, std::size_t count) noexcept {
   writer.fill += count;
 }
 
-// Appends an LF and flushes when the writer flushes each line.
-void EndLine(BufferedWriter& writer) noexcept;
+// EndLine's way when the LF does not simply go into the buffer.
+void EndLineAndFlush(BufferedWriter& writer) noexcept;
+
+// Appends an LF and flushes when the writer flushes each line. Inline, since the line programs
+// end every line with it and the LF nearly always fits.
+inline void EndLine(BufferedWriter& writer) noexcept {
+  if (writer.flushEachLine || writer.error != 0 || writer.fill == kWriterCapacity)
+    return EndLineAndFlush(writer);
+  writer.bytes[writer.fill++] = '\n';
+  writer.lineStart = writer.fill;
+}
 
 // Writes what the buffer holds and clears it.
 void Flush(BufferedWriter& writer) noexcept;
