@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "codec/internal.h"
+#include "codec/steps.h"
 #include "pwscramble/pwscramble.h"
 
 namespace {
@@ -100,14 +101,21 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   const std::size_t digits = pwscramble::WithoutLineEnd(text, length);
   // The decoder works on its own copy, so the caller's text stays as it was; a zero byte in
   // it makes a text that does not decode, so a damaged line cannot pass for a shorter one.
-  SecretText decoded;
-  const bool ok = pwscramble::DecodeCopy(text, digits, decoded.text);
+  pwscramble::ShortText decoded;
+  const bool ok = pwscramble::DecodeCopy(text, digits, decoded);
   ClearCodecFrames();
-  if (!ok) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  const std::size_t size = pwscramble::Length(decoded.text);
-  if (out_size < size) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  std::memcpy(out, decoded.text.bytes + 1, size);
-  return static_cast<int>(size);
+  const std::size_t size = ok ? pwscramble::Length(decoded) : 0;
+  int status = PWSCRAMBLE_ERROR_NOT_ENCODED;
+  if (ok && out_size < size) {
+    status = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  } else if (ok) {
+    std::memcpy(out, decoded.bytes + 1, size);
+    status = static_cast<int>(size);
+  }
+  // The decoder writes byte 0 and positions 1 to the length, and the vector path up to position
+  // kBodyLead as well: the bytes after those were never written, so they need no wipe.
+  explicit_bzero(decoded.bytes, 1 + (size > pwscramble::kBodyLead ? size : pwscramble::kBodyLead));
+  return status;
 }
 
 int pwscramble_is_encoder_form(const char* text, size_t length) {

@@ -148,8 +148,19 @@ std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) 
 
 namespace {
 
-// The decoder once it knows n, the bytes of text before its terminator.
-bool DecodeKnownLength(const CodecPath& path, char* text, std::size_t n,
+// The decoder once it knows n, the bytes of text before its terminator, on path kind K, so
+// that each decode picks its path once. The triples' values land at values, behind kBodyLead
+// zero bytes that the vector pass may read; the caller wipes the first n / 3 of them.
+template <PathKind K>
+inline std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if constexpr (K == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+#endif
+  return ReadTriplesScalar(text, count, out);
+}
+
+template <PathKind K>
+bool DecodeKnownLength(char* text, std::size_t n, std::uint8_t* values,
                        ShortText& result) noexcept {
   if (n == 0 || n % 3 != 0) return false;
 
@@ -158,33 +169,24 @@ bool DecodeKnownLength(const CodecPath& path, char* text, std::size_t n,
   if (tail == kNotATriple) return false;
 
   // Then the others in order, and the last again, which reads as before. Triple t lands at
-  // values[t], behind room that the vector pass may read. Runs of triples in the encoder's form
-  // go through the path's loop, the first triple among them; a triple in any other form is
-  // read by the general rule, which leaves a zero byte behind one that fails.
+  // values[t]. Runs of triples in the encoder's form go through the path's loop, the first
+  // triple among them; a triple in any other form is read by the general rule, which leaves a
+  // zero byte behind one that fails.
   const std::size_t triples = n / 3;
-  std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3];
-  std::memset(storage, 0, kBodyLead);
-  std::uint8_t* const values = storage + kBodyLead;
-  std::size_t t = ReadTriplesOn(path, text, triples, values);
+  std::size_t t = ReadTriples<K>(text, triples, values);
   if (t == 0) {
     const int lead = TripleValueAt(text);
     if (lead == kNotATriple) return false;
     values[0] = static_cast<std::uint8_t>(lead);
-    t = 1 + ReadTriplesOn(path, text + 3, triples - 1, values + 1);
+    t = 1 + ReadTriples<K>(text + 3, triples - 1, values + 1);
   }
-  if (triples < 3) {
-    Wipe(values, t);
-    return false;  // no body triple, so no length byte
-  }
+  if (triples < 3) return false;  // no body triple, so no length byte
   while (t < triples - 1) {
     const int value = TripleValueAt(text + 3 * t);
-    if (value == kNotATriple) {
-      Wipe(values, t);
-      return false;
-    }
+    if (value == kNotATriple) return false;
     values[t] = static_cast<std::uint8_t>(value);
     ++t;
-    t += ReadTriplesOn(path, text + 3 * t, triples - t, values + t);
+    t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
@@ -195,14 +197,26 @@ bool DecodeKnownLength(const CodecPath& path, char* text, std::size_t n,
   const std::uint8_t* const body = values + 1;
   const auto tailSalt = static_cast<std::uint8_t>(tail);
   const auto length = static_cast<std::uint8_t>(body[0] ^ tailSalt);
-  if (length > bodyCount - 1) {
-    Wipe(values, triples);
-    return false;
-  }
-  UnscrambleBodyOn(path, body, length, tailSalt, values[0], result.bytes);
+  if (length > bodyCount - 1) return false;
+#if PWSCRAMBLE_HAVE_AVX2
+  if constexpr (K == PathKind::kAvx2)
+    UnscrambleBodyAvx2(body, length, tailSalt, values[0], result.bytes);
+  else
+#endif
+    UnscrambleBodyScalar(body, length, tailSalt, values[0], result.bytes);
   result.bytes[0] = length;
-  Wipe(values, triples);
   return true;
+}
+
+bool DecodeKnownLengthOn(const CodecPath& path, char* text, std::size_t n, std::uint8_t* values,
+                         ShortText& result) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2)
+    return DecodeKnownLength<PathKind::kAvx2>(text, n, values, result);
+#else
+  (void)path;
+#endif
+  return DecodeKnownLength<PathKind::kScalar>(text, n, values, result);
 }
 
 }  // namespace
@@ -213,19 +227,27 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   // Counting stops past the longest readable text, so a huge text costs no more than that.
   const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
   if (end == nullptr) return false;
-  return DecodeKnownLength(path, text,
-                           static_cast<std::size_t>(static_cast<const char*>(end) - text), result);
+  const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+  std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3];
+  std::memset(storage, 0, kBodyLead);
+  const bool decoded = DecodeKnownLengthOn(path, text, n, storage + kBodyLead, result);
+  Wipe(storage + kBodyLead, n / 3);
+  return decoded;
 }
 
 bool DecodeCopy(const char* text, std::size_t length, ShortText& result) noexcept {
   result.bytes[0] = 0;
   if (text == nullptr || length > kMaxEncodedDigits) return false;
-  // No triple with a zero byte in it reads, so the copy's zero bytes need no search.
-  char copy[kMaxEncodedDigits + 1];
-  if (length != 0) std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  const bool decoded = DecodeKnownLength(ChosenPath(), copy, length, result);
-  Wipe(reinterpret_cast<std::uint8_t*>(copy), length);
+  // No triple with a zero byte in it reads, so the copy's zero bytes need no search. The copy,
+  // its terminator, the room the vector pass reads and the triples' values lie in one buffer,
+  // which one wipe clears.
+  std::uint8_t work[kMaxEncodedDigits + 1 + kBodyLead + kMaxEncodedDigits / 3];
+  if (length != 0) std::memcpy(work, text, length);
+  std::memset(work + length, 0, 1 + kBodyLead);
+  std::uint8_t* const values = work + length + 1 + kBodyLead;
+  const bool decoded =
+      DecodeKnownLengthOn(ChosenPath(), reinterpret_cast<char*>(work), length, values, result);
+  Wipe(work, length + 1 + kBodyLead + length / 3);
   return decoded;
 }
 

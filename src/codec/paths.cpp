@@ -44,15 +44,6 @@ std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, char* text, st
   return ReadTriplesScalar(text, count, out);
 }
 
-void UnscrambleBodyOn([[maybe_unused]] const CodecPath& path, const std::uint8_t* body,
-                      std::uint8_t n, std::uint8_t evenSalt, std::uint8_t oddSalt,
-                      std::uint8_t* result) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
-  if (path.kind == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, result);
-#endif
-  UnscrambleBodyScalar(body, n, evenSalt, oddSalt, result);
-}
-
 std::size_t EncodeOn([[maybe_unused]] const CodecPath& path, const ShortText& password,
                      std::uint64_t seed, char* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2

@@ -43,10 +43,6 @@ struct CodecPath {
 std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 
-// UnscrambleBodyScalar (steps.h) on the given path.
-void UnscrambleBodyOn(const CodecPath& path, const std::uint8_t* body, std::uint8_t n,
-                      std::uint8_t evenSalt, std::uint8_t oddSalt, std::uint8_t* result) noexcept;
-
 // EncodePasswordInto on the given path.
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
                      char* out) noexcept;
