@@ -17,7 +17,6 @@
 namespace {
 
 using pwscramble::kMaxEncodedDigits;
-using pwscramble::SecretText;
 
 static_assert(PWSCRAMBLE_ENCODED_MAX == pwscramble::EncodedLength(PWSCRAMBLE_PASSWORD_MAX) + 1);
 static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == pwscramble::EncodedLength(0) + 1);
@@ -66,11 +65,13 @@ void ClearCodecFrames() noexcept {}
 
 // Encodes length (0 to 254) bytes of password into out, which has room for them.
 int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, char* out) noexcept {
-  SecretText text;
-  text.text.bytes[0] = static_cast<std::uint8_t>(length);
+  pwscramble::ShortText text;
+  text.bytes[0] = static_cast<std::uint8_t>(length);
   // memcpy must not be given a null pointer, which an empty password may be.
-  if (length != 0) std::memcpy(text.text.bytes + 1, password, length);
-  const std::size_t digits = pwscramble::EncodePasswordInto(text.text, seed, out);
+  if (length != 0) std::memcpy(text.bytes + 1, password, length);
+  const std::size_t digits = pwscramble::EncodePasswordInto(text, seed, out);
+  // The encoder only reads the copy: its bytes after the password's were never written.
+  explicit_bzero(text.bytes, 1 + length);
   ClearCodecFrames();
   return static_cast<int>(digits);
 }

@@ -111,10 +111,6 @@ void Wipe(std::uint8_t* bytes, std::size_t count) noexcept {
 
 }  // namespace
 
-SecretText::~SecretText() {
-  explicit_bzero(text.bytes, sizeof text.bytes);
-}
-
 TripleReading ParseTriple(char* triple) noexcept {
   const int value = TripleValue(triple);
   return {value != kNotATriple, static_cast<std::uint8_t>(value)};

@@ -22,12 +22,6 @@ constexpr std::size_t Length(const ShortText& text) noexcept {
   return text.bytes[0];
 }
 
-// A working copy of a password's bytes, cleared when it goes out of scope on every way out.
-struct SecretText {
-  ShortText text;
-  ~SecretText();
-};
-
 // Longest text the decoder reads: 256 body triples and the two salts.
 inline constexpr std::size_t kMaxEncodedDigits = 774;
 
