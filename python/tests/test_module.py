@@ -241,9 +241,9 @@ def test_docstrings_warn_that_python_cannot_clear_a_password():
 def test_each_module_object_has_its_own_error_type():
     # The module keeps its state in the module object: a second one, as a second interpreter
     # would make, raises its own Error.
-    spec = importlib.util.find_spec("pwscramble")
-    other = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(other)
+    found = importlib.util.find_spec("pwscramble")
+    other = importlib.util.module_from_spec(found)
+    found.loader.exec_module(other)
     assert other is not pwscramble and other.Error is not pwscramble.Error
     with pytest.raises(other.Error) as raised:
         other.decode("1")
