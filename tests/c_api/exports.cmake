@@ -3,16 +3,10 @@ cmake_minimum_required(VERSION 3.21)
 # Fails unless the symbols that LIBRARY defines for dynamic linking are exactly the C functions of
 # pwscramble.h, every one under the version PWSCRAMBLE_2.0: no C++ name, nothing of the codec's
 # internals, none missing.
-execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
-  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
-string(REGEX REPLACE "\n$" "" listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/dynamic_symbols.cmake)
+pwscramble_dynamic_symbols(listing ${NM} ${LIBRARY} --defined-only)
 set(symbols "")
-foreach(line IN LISTS lines)
-  string(REGEX MATCH "^[^ ]+" versioned "${line}")
+foreach(versioned IN LISTS listing)
   string(REGEX REPLACE "@.*$" "" symbol "${versioned}")
   # The version node itself is listed as an absolute symbol of its own name.
   if(symbol STREQUAL "PWSCRAMBLE_2.0")

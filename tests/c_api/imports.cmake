@@ -4,11 +4,8 @@ cmake_minimum_required(VERSION 3.21)
 # use: memory and string functions, explicit_bzero, getrandom and errno, and what the compiler
 # and the C library's start files add. So the library can neither allocate (malloc, operator
 # new), end the process (exit, abort) nor write to a handle (write, stdio), as its headers say.
-execute_process(COMMAND ${NM} -D --undefined-only --format=posix ${LIBRARY}
-  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/dynamic_symbols.cmake)
+pwscramble_dynamic_symbols(listing ${NM} ${LIBRARY} --undefined-only)
 set(allowed
   memchr memcmp memcpy memmove memset strlen
   # Their checked forms, which fortified builds call.
@@ -18,11 +15,9 @@ set(allowed
   # thread (aarch64), the canary itself; what every shared object refers to.
   __stack_chk_fail __stack_chk_guard __cxa_finalize __gmon_start__ _ITM_deregisterTMCloneTable
   _ITM_registerTMCloneTable)
-string(REGEX REPLACE "\n$" "" listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
 set(imports "")
-foreach(line IN LISTS lines)
-  string(REGEX MATCH "^[^ @]+" symbol "${line}")
+foreach(versioned IN LISTS listing)
+  string(REGEX REPLACE "@.*$" "" symbol "${versioned}")
   list(APPEND imports ${symbol})
   if(NOT symbol IN_LIST allowed)
     message(SEND_ERROR "${LIBRARY} takes ${symbol} from elsewhere")
@@ -30,5 +25,6 @@ foreach(line IN LISTS lines)
 endforeach()
 # The listing must be a real one: the library draws its salts from the system.
 if(NOT "getrandom" IN_LIST imports)
-  message(FATAL_ERROR "${LIBRARY} does not take getrandom; the listing was:\n${listing}")
+  list(JOIN listing "\n  " shown)
+  message(FATAL_ERROR "${LIBRARY} does not take getrandom; it takes:\n  ${shown}")
 endif()
