@@ -41,10 +41,16 @@ ShortText ArgumentText(const ArgumentPlace& place) noexcept {
 }
 
 void WipeArgument(const ArgumentPlace& place) noexcept {
+  if (place.start == nullptr) return;
   // volatile: the argument memory is read by the kernel for /proc, not by this program, so the
-  // compiler must not drop the stores as dead.
+  // compiler must not drop the stores as dead. The length is read once: a volatile store may
+  // alias place, which the loop would otherwise read again after every byte.
   volatile char* byte = place.start;
-  for (std::size_t i = 0; place.start != nullptr && i < place.length; ++i)
+  const std::size_t length = place.length;
+  // Volatile stores cannot be merged; unrolling at least spares the count and the branch after
+  // every byte.
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < length; ++i)
     byte[i] = 'x';
 }
 
