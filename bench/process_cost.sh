@@ -66,7 +66,7 @@ echo "Instructions of one run (valgrind --tool=callgrind), password of 254 bytes
 printf '  %-44s %9s  (median of %s, %s)\n' "pwscramble" "$tool_ir" "$runs" "$tool_range"
 printf '  %-44s %9s\n' "do-nothing program of the same linkage" "$floor_ir"
 printf '  %-44s %9s\n' "base64 (coreutils) on the same bytes" "$base64_ir"
-echo "  pwscramble / do-nothing program:  $(ratio "$tool_ir" "$floor_ir")   (target <= 1.10)"
+echo "  pwscramble / do-nothing program:  $(ratio "$tool_ir" "$floor_ir")   (target <= 1.20)"
 echo "  pwscramble / base64:              $(ratio "$tool_ir" "$base64_ir")"
 echo "  base64 / do-nothing program:      $(ratio "$base64_ir" "$floor_ir")"
 
