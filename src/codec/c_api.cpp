@@ -99,24 +99,14 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   if (text == nullptr || out == nullptr) return PWSCRAMBLE_ERROR_NULL;
   // Longer than a line end after the longest readable text: nothing of it is read.
   if (length > kMaxEncodedDigits + 2) return PWSCRAMBLE_ERROR_NOT_ENCODED;
-  const std::size_t digits = pwscramble::WithoutLineEnd(text, length);
-  // The decoder works on its own copy, so the caller's text stays as it was; a zero byte in
-  // it makes a text that does not decode, so a damaged line cannot pass for a shorter one.
-  pwscramble::ShortText decoded;
-  const bool ok = pwscramble::DecodeCopy(text, digits, decoded);
+  // The decoder reads the caller's text as it is and writes the password straight into out, only
+  // once it knows that the text decodes and the password fits; a zero byte in the text makes one
+  // that does not decode, so a damaged line cannot pass for a shorter one.
+  const int decoded = pwscramble::DecodeInto(text, pwscramble::WithoutLineEnd(text, length),
+                                             static_cast<std::uint8_t*>(out), out_size);
   ClearCodecFrames();
-  const std::size_t size = ok ? pwscramble::Length(decoded) : 0;
-  int status = PWSCRAMBLE_ERROR_NOT_ENCODED;
-  if (ok && out_size < size) {
-    status = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  } else if (ok) {
-    std::memcpy(out, decoded.bytes + 1, size);
-    status = static_cast<int>(size);
-  }
-  // The decoder writes byte 0 and positions 1 to the length, and the vector path up to position
-  // kBodyLead as well: the bytes after those were never written, so they need no wipe.
-  explicit_bzero(decoded.bytes, 1 + (size > pwscramble::kBodyLead ? size : pwscramble::kBodyLead));
-  return status;
+  if (decoded == pwscramble::kOutTooSmall) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  return decoded < 0 ? PWSCRAMBLE_ERROR_NOT_ENCODED : decoded;
 }
 
 int pwscramble_is_encoder_form(const char* text, size_t length) {

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "codec/clear.h"
 #include "codec/digits.h"
 #include "codec/internal.h"
 #include "codec/paths.h"
@@ -81,11 +83,16 @@ inline bool EncoderFormValue(const std::uint8_t* c, std::uint8_t& byte) noexcept
   return true;
 }
 
-// EncoderFormValue, and the first character above '2' rewritten to '0' as the decoder leaves it.
+// EncoderFormValue, and in a text decoded in place the first character above '2' rewritten to
+// '0' as the decoder leaves it; a text read as it is (const) is left so.
 inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
   if (!EncoderFormValue(c, byte)) return false;
   c[0] = kCharacters.rewritten[c[0]];
   return true;
+}
+
+inline bool ReadEncoderFormTriple(const std::uint8_t* c, std::uint8_t& byte) noexcept {
+  return EncoderFormValue(c, byte);
 }
 
 // ParseTriple as the decoder's loop needs it: the byte or kNotATriple. The encoder's form is
@@ -98,15 +105,25 @@ inline int TripleValue(char* triple) noexcept {
   return ReadNumber(c);
 }
 
-// TripleValue, and on a failure the zero byte behind the triple that the reading leaves there.
+// The same value of a triple that stays as it is: the general rule reads a copy of it.
+inline int TripleValue(const char* triple) noexcept {
+  const auto* const c = reinterpret_cast<const std::uint8_t*>(triple);
+  std::uint8_t byte;
+  if (EncoderFormValue(c, byte)) return byte;
+  const std::uint8_t copy[3] = {c[0] > '2' ? std::uint8_t{'0'} : c[0], c[1], c[2]};
+  return ReadNumber(copy);
+}
+
+// TripleValue, and in a text decoded in place the zero byte behind a triple that fails, which
+// the reading leaves there.
 inline int TripleValueAt(char* triple) noexcept {
   const int value = TripleValue(triple);
   if (value == kNotATriple) triple[3] = '\0';
   return value;
 }
 
-void Wipe(std::uint8_t* bytes, std::size_t count) noexcept {
-  if (count != 0) explicit_bzero(bytes, count);
+inline int TripleValueAt(const char* triple) noexcept {
+  return TripleValue(triple);
 }
 
 }  // namespace
@@ -116,13 +133,19 @@ TripleReading ParseTriple(char* triple) noexcept {
   return {value != kNotATriple, static_cast<std::uint8_t>(value)};
 }
 
-std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept {
-  auto* const c = reinterpret_cast<std::uint8_t*>(text);
+namespace {
+
+// The scalar loop, on a text decoded in place (Char is char) or read as it is (const char).
+template <typename Char>
+std::size_t ReadTriplesScalarIn(Char* text, std::size_t count, std::uint8_t* out) noexcept {
+  constexpr bool kInPlace = !std::is_const_v<Char>;
+  using Byte = std::conditional_t<kInPlace, std::uint8_t, const std::uint8_t>;
+  auto* const c = reinterpret_cast<Byte*>(text);
   std::size_t k = 0;
   // Two triples a round, with one test for both; the first triple that is not in the form
   // ends the run, and the one-at-a-time loop after this one finds which.
   for (; k + 2 <= count; k += 2) {
-    std::uint8_t* const t = c + 3 * k;
+    Byte* const t = c + 3 * k;
     const std::uint8_t first0 = t[0];
     const std::uint8_t first1 = t[3];
     const unsigned h0 = kCharacters.hundreds[first0];
@@ -132,8 +155,10 @@ std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) 
     const unsigned d4 = kCharacters.digit[t[4]];
     const unsigned d5 = kCharacters.digit[t[5]];
     if (((h0 | d1 | d2 | h1 | d4 | d5) & kNotInForm) != 0) break;
-    t[0] = kCharacters.rewritten[first0];
-    t[3] = kCharacters.rewritten[first1];
+    if constexpr (kInPlace) {
+      t[0] = kCharacters.rewritten[first0];
+      t[3] = kCharacters.rewritten[first1];
+    }
     out[k] = static_cast<std::uint8_t>(h0 + d1 * 10 + d2);
     out[k + 1] = static_cast<std::uint8_t>(h1 + d4 * 10 + d5);
   }
@@ -142,13 +167,21 @@ std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) 
   return k;
 }
 
+}  // namespace
+
+std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept {
+  return ReadTriplesScalarIn(text, count, out);
+}
+
+std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept {
+  return ReadTriplesScalarIn(text, count, out);
+}
+
 namespace {
 
-// The decoder once it knows n, the bytes of text before its terminator, on path kind K, so
-// that each decode picks its path once. The triples' values land at values, behind kBodyLead
-// zero bytes that the vector pass may read; the caller wipes the first n / 3 of them.
-template <PathKind K>
-inline std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) noexcept {
+// The loops of path kind K, for a text decoded in place or read as it is.
+template <PathKind K, typename Char>
+inline std::size_t ReadTriples(Char* text, std::size_t count, std::uint8_t* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2
   if constexpr (K == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
 #endif
@@ -156,13 +189,26 @@ inline std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out)
 }
 
 template <PathKind K>
-bool DecodeKnownLength(char* text, std::size_t n, std::uint8_t* values,
-                       ShortText& result) noexcept {
-  if (n == 0 || n % 3 != 0) return false;
+inline void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                           std::uint8_t oddSalt, std::uint8_t* out) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if constexpr (K == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, out);
+#endif
+  UnscrambleBodyScalar(body, n, evenSalt, oddSalt, out);
+}
+
+// The reading of the n bytes of text (n, before the terminator, known) on path kind K, so that
+// each decode picks its path once: the triples' values land at values, which has kBodyLead zero
+// bytes before it that the vector pass may read. Returns the password's length, or kNotATriple
+// for a text that does not decode. Char is char for a text decoded in place, which the reading
+// changes as the in-place decoder always has, and const char for one read as it is.
+template <PathKind K, typename Char>
+int ReadValues(Char* text, std::size_t n, std::uint8_t* values) noexcept {
+  if (n == 0 || n % 3 != 0) return kNotATriple;
 
   // The last triple is read first; it is followed by the text's own terminator.
   const int tail = TripleValue(text + n - 3);
-  if (tail == kNotATriple) return false;
+  if (tail == kNotATriple) return kNotATriple;
 
   // Then the others in order, and the last again, which reads as before. Triple t lands at
   // values[t]. Runs of triples in the encoder's form go through the path's loop, the first
@@ -172,47 +218,71 @@ bool DecodeKnownLength(char* text, std::size_t n, std::uint8_t* values,
   std::size_t t = ReadTriples<K>(text, triples, values);
   if (t == 0) {
     const int lead = TripleValueAt(text);
-    if (lead == kNotATriple) return false;
+    if (lead == kNotATriple) return kNotATriple;
     values[0] = static_cast<std::uint8_t>(lead);
     t = 1 + ReadTriples<K>(text + 3, triples - 1, values + 1);
   }
-  if (triples < 3) return false;  // no body triple, so no length byte
+  if (triples < 3) return kNotATriple;  // no body triple, so no length byte
   while (t < triples - 1) {
     const int value = TripleValueAt(text + 3 * t);
-    if (value == kNotATriple) return false;
+    if (value == kNotATriple) return kNotATriple;
     values[t] = static_cast<std::uint8_t>(value);
     ++t;
     t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
   }
 
+  // The runs stop before the last triple when it is in another form; its value is the one read.
+  values[triples - 1] = static_cast<std::uint8_t>(tail);
+
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
-  // completed with invented bytes. Body byte 1, the length, takes the tail salt, as every odd
-  // one does; the even ones take the lead salt. The result is written once, in one pass that
-  // unsalts, reverses and steps back.
-  const std::size_t bodyCount = triples - 2;
-  const std::uint8_t* const body = values + 1;
-  const auto tailSalt = static_cast<std::uint8_t>(tail);
-  const auto length = static_cast<std::uint8_t>(body[0] ^ tailSalt);
-  if (length > bodyCount - 1) return false;
-#if PWSCRAMBLE_HAVE_AVX2
-  if constexpr (K == PathKind::kAvx2)
-    UnscrambleBodyAvx2(body, length, tailSalt, values[0], result.bytes);
-  else
-#endif
-    UnscrambleBodyScalar(body, length, tailSalt, values[0], result.bytes);
-  result.bytes[0] = length;
-  return true;
+  // completed with invented bytes. Body byte 1, the length, takes the tail salt.
+  const auto length = static_cast<std::uint8_t>(values[1] ^ values[triples - 1]);
+  if (length > triples - 3) return kNotATriple;
+  return length;
 }
 
-bool DecodeKnownLengthOn(const CodecPath& path, char* text, std::size_t n, std::uint8_t* values,
-                         ShortText& result) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
-  if (path.kind == PathKind::kAvx2)
-    return DecodeKnownLength<PathKind::kAvx2>(text, n, values, result);
-#else
-  (void)path;
-#endif
-  return DecodeKnownLength<PathKind::kScalar>(text, n, values, result);
+// The password from the values that ReadValues left, written once, to out[0] to out[length -
+// 1], in one pass that unsalts, reverses and steps back: the odd body bytes, the length among
+// them, take the tail salt, and the even ones the lead salt.
+template <PathKind K>
+inline void WritePassword(const std::uint8_t* values, std::size_t triples, std::uint8_t length,
+                          std::uint8_t* out) noexcept {
+  UnscrambleBody<K>(values + 1, length, values[triples - 1], values[0], out);
+}
+
+// Room for the kBodyLead bytes before the values and the most triples a text has.
+constexpr std::size_t kValuesRoom = kBodyLead + kMaxEncodedDigits / 3;
+
+template <PathKind K>
+bool DecodeInPlace(char* text, std::size_t n, ShortText& result) noexcept {
+  alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
+  std::memset(storage, 0, kBodyLead);
+  std::uint8_t* const values = storage + kBodyLead;
+  const int length = ReadValues<K>(text, n, values);
+  if (length != kNotATriple) {
+    WritePassword<K>(values, n / 3, static_cast<std::uint8_t>(length), result.bytes + 1);
+    result.bytes[0] = static_cast<std::uint8_t>(length);
+  }
+  ClearBlocks(values, n / 3);
+  return length != kNotATriple;
+}
+
+template <PathKind K>
+int DecodeInto(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
+  if (n > kMaxEncodedDigits) return kNotDecoded;
+  alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
+  std::memset(storage, 0, kBodyLead);
+  std::uint8_t* const values = storage + kBodyLead;
+  int status = ReadValues<K>(text, n, values);
+  if (status == kNotATriple) {
+    status = kNotDecoded;
+  } else if (static_cast<std::size_t>(status) > outSize) {
+    status = kOutTooSmall;
+  } else {
+    WritePassword<K>(values, n / 3, static_cast<std::uint8_t>(status), out);
+  }
+  ClearBlocks(values, n / 3);
+  return status;
 }
 
 }  // namespace
@@ -224,27 +294,27 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
   if (end == nullptr) return false;
   const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-  std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3];
-  std::memset(storage, 0, kBodyLead);
-  const bool decoded = DecodeKnownLengthOn(path, text, n, storage + kBodyLead, result);
-  Wipe(storage + kBodyLead, n / 3);
-  return decoded;
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return DecodeInPlace<PathKind::kAvx2>(text, n, result);
+#else
+  (void)path;
+#endif
+  return DecodeInPlace<PathKind::kScalar>(text, n, result);
 }
 
-bool DecodeCopy(const char* text, std::size_t length, ShortText& result) noexcept {
-  result.bytes[0] = 0;
-  if (text == nullptr || length > kMaxEncodedDigits) return false;
-  // No triple with a zero byte in it reads, so the copy's zero bytes need no search. The copy,
-  // its terminator, the room the vector pass reads and the triples' values lie in one buffer,
-  // which one wipe clears.
-  std::uint8_t work[kMaxEncodedDigits + 1 + kBodyLead + kMaxEncodedDigits / 3];
-  if (length != 0) std::memcpy(work, text, length);
-  std::memset(work + length, 0, 1 + kBodyLead);
-  std::uint8_t* const values = work + length + 1 + kBodyLead;
-  const bool decoded =
-      DecodeKnownLengthOn(ChosenPath(), reinterpret_cast<char*>(work), length, values, result);
-  Wipe(work, length + 1 + kBodyLead + length / 3);
-  return decoded;
+int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
+                 std::size_t outSize) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return DecodeInto<PathKind::kAvx2>(text, length, out, outSize);
+#else
+  (void)path;
+#endif
+  return DecodeInto<PathKind::kScalar>(text, length, out, outSize);
+}
+
+int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
+               std::size_t outSize) noexcept {
+  return DecodeIntoOn(ChosenPath(), text, length, out, outSize);
 }
 
 bool IsEncoderForm(const char* text, std::size_t length) noexcept {

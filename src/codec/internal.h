@@ -111,10 +111,19 @@ constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexc
 // the number of body triples. Reads at most 771 bytes of text and keeps no value of the body.
 bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 
-// DecodeChecked of the length bytes at text, which are read and left as they are: the decoder
-// works on a copy of them, which it clears. A zero byte among them makes a text that does not
-// decode, as does a length above 774. Reads exactly length bytes (none above 774).
-bool DecodeCopy(const char* text, std::size_t length, ShortText& result) noexcept;
+// What DecodeInto returns for a text that does not decode, and for an out too small for the
+// password that it holds.
+inline constexpr int kNotDecoded = -1;
+inline constexpr int kOutTooSmall = -2;
+
+// Decodes the length bytes at text, which are read and left as they are, by DecodeChecked's
+// rules, with the length given instead of found: a zero byte among them makes a text that does
+// not decode, as does a length above 774. The password goes to out[0] to out[n - 1], and n is
+// returned, when n is at most outSize; otherwise out is not written and kOutTooSmall is returned,
+// or kNotDecoded for a text that does not decode. Reads exactly length bytes (none above 774),
+// and writes nothing of out beyond the password.
+int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
+               std::size_t outSize) noexcept;
 
 // DecodeChecked's result alone: the empty text for every text that does not decode.
 ShortText DecodePassword(char* text) noexcept;

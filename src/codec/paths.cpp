@@ -44,6 +44,14 @@ std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, char* text, st
   return ReadTriplesScalar(text, count, out);
 }
 
+std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, const char* text,
+                          std::size_t count, std::uint8_t* out) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+#endif
+  return ReadTriplesScalar(text, count, out);
+}
+
 std::size_t EncodeOn([[maybe_unused]] const CodecPath& path, const ShortText& password,
                      std::uint64_t seed, char* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2

@@ -39,8 +39,11 @@ struct CodecPath {
 // takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
 // not, stores the bytes read at out, rewrites each first character above '2' to '0', and returns
 // how many triples it read. Reads at most count triples, and writes nothing of the text after
-// the triples it returns.
+// the triples it returns. The overloads for a const text are the same reading, which leaves the
+// text as it is.
 std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
+                          std::uint8_t* out) noexcept;
+std::size_t ReadTriplesOn(const CodecPath& path, const char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 
 // EncodePasswordInto on the given path.
@@ -57,18 +60,22 @@ const CodecPath* VectorPath() noexcept;
 // unless the build was configured with PWSCRAMBLE_FORCE_SCALAR. Chosen on the first call.
 const CodecPath& ChosenPath() noexcept;
 
-// DecodeChecked on the given path.
+// DecodeChecked and DecodeInto on the given path.
 bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept;
+int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
+                 std::size_t outSize) noexcept;
 
 // The scalar path's loops, which the vector path uses for what is shorter than its vectors, and
 // the vector path's (vector_avx2.cpp).
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* out) noexcept;
 #if PWSCRAMBLE_HAVE_AVX2
 std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t ReadTriplesAvx2(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed, char* out) noexcept;
 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
-                        std::uint8_t oddSalt, std::uint8_t* result) noexcept;
+                        std::uint8_t oddSalt, std::uint8_t* out) noexcept;
 #endif
 
 // The three decimal digits of every byte value and a zero byte, in memory order, and for each

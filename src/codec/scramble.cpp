@@ -31,12 +31,12 @@ void ScrambleForward(ShortText& text) noexcept {
 void ScrambleInverse(ShortText& text) noexcept {
   // The content is the body that the decoder unscrambles, with no salts.
   ShortText content = text;
-  UnscrambleBodyScalar(content.bytes, text.bytes[0], 0, 0, text.bytes);
+  UnscrambleBodyScalar(content.bytes, text.bytes[0], 0, 0, text.bytes + 1);
   explicit_bzero(content.bytes, std::size_t{text.bytes[0]} + 1);
 }
 
 void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
-                          std::uint8_t oddSalt, std::uint8_t* result) noexcept {
+                          std::uint8_t oddSalt, std::uint8_t* out) noexcept {
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
   // the salt of every odd position is one and the same, and so is that of every even one, so
   // the loop takes two positions a round and looks up no salt.
@@ -45,11 +45,10 @@ void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t
   const std::uint8_t evenPositionSalt = oddLength ? evenSalt : oddSalt;
   std::size_t i = 1;
   for (; i < n; i += 2) {
-    result[i] = InverseStep(static_cast<std::uint8_t>(body[n + 1 - i] ^ oddPositionSalt), i, n);
-    result[i + 1] =
-        InverseStep(static_cast<std::uint8_t>(body[n - i] ^ evenPositionSalt), i + 1, n);
+    out[i - 1] = InverseStep(static_cast<std::uint8_t>(body[n + 1 - i] ^ oddPositionSalt), i, n);
+    out[i] = InverseStep(static_cast<std::uint8_t>(body[n - i] ^ evenPositionSalt), i + 1, n);
   }
-  if (i == n) result[i] = InverseStep(static_cast<std::uint8_t>(body[1] ^ oddPositionSalt), i, n);
+  if (i == n) out[i - 1] = InverseStep(static_cast<std::uint8_t>(body[1] ^ oddPositionSalt), i, n);
 }
 
 }  // namespace pwscramble

@@ -60,13 +60,13 @@ constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_
 // backwards 16 bytes at a time.
 inline constexpr std::size_t kBodyLead = 16;
 
-// ScrambleInverse of body bytes that are still salted, written into result's positions 1 to n:
-// position i takes body byte n + 1 - i (body[0] is the length byte, body[n] the last), unsalted
-// with evenSalt when its index is even and with oddSalt when odd, and stepped back. The scalar
-// pass writes exactly positions 1 to n; the vector pass may also write up to position 16 from
-// the kBodyLead bytes before body, which must be readable, and the length byte.
+// ScrambleInverse of body bytes that are still salted, written to out[0] to out[n - 1]: position
+// i (out[i - 1]) takes body byte n + 1 - i (body[0] is the length byte, body[n] the last),
+// unsalted with evenSalt when its index is even and with oddSalt when odd, and stepped back.
+// Both paths write exactly those n bytes; the vector pass reads the kBodyLead bytes before body,
+// which must be readable.
 void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
-                          std::uint8_t oddSalt, std::uint8_t* result) noexcept;
+                          std::uint8_t oddSalt, std::uint8_t* out) noexcept;
 
 }  // namespace pwscramble
 

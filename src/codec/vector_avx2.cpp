@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "codec/internal.h"
 #include "codec/random.h"
@@ -97,10 +98,10 @@ PWSCRAMBLE_AVX2 inline void Store2Half(void* a, void* b, __m256i v) {
 
 // Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
 // them are in the encoder's form: their bytes to outA and outB, their first characters above
-// '2' rewritten to '0'. Writes nothing and returns false otherwise. A group of 8 is 24 bytes:
-// 16 and then 8 a lane.
-template <unsigned kTriples>
-PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8_t* outB) {
+// '2' rewritten to '0' when Char is char (a text decoded in place); a const text is left as it
+// is. Writes nothing and returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
+template <unsigned kTriples, typename Char>
+PWSCRAMBLE_AVX2 bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, std::uint8_t* outB) {
   constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
   constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
   __m256i part[kParts];
@@ -141,27 +142,27 @@ PWSCRAMBLE_AVX2 bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8
     Store2(outA, outB, values);
   }
 
-  for (unsigned q = 0; q < kParts; ++q) {
-    const __m256i above2 =
-        _mm256_and_si256(Broadcast(kShuffles.firstChar[q]),
-                         _mm256_cmpeq_epi8(_mm256_max_epu8(part[q], Splat('3')), part[q]));
-    const __m256i rewritten = _mm256_blendv_epi8(part[q], Splat('0'), above2);
-    if (kLastHalf && q + 1 == kParts) {
-      Store2Half(a + 16 * q, b + 16 * q, rewritten);
-    } else {
-      Store2(a + 16 * q, b + 16 * q, rewritten);
+  if constexpr (!std::is_const_v<Char>) {
+    for (unsigned q = 0; q < kParts; ++q) {
+      const __m256i above2 =
+          _mm256_and_si256(Broadcast(kShuffles.firstChar[q]),
+                           _mm256_cmpeq_epi8(_mm256_max_epu8(part[q], Splat('3')), part[q]));
+      const __m256i rewritten = _mm256_blendv_epi8(part[q], Splat('0'), above2);
+      if (kLastHalf && q + 1 == kParts) {
+        Store2Half(a + 16 * q, b + 16 * q, rewritten);
+      } else {
+        Store2(a + 16 * q, b + 16 * q, rewritten);
+      }
     }
   }
   return true;
 }
 
-}  // namespace
-
-PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
-                                            std::uint8_t* out) noexcept {
+template <typename Char>
+PWSCRAMBLE_AVX2 std::size_t ReadTriplesIn(Char* text, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    char* const a = text + 3 * k;
+    Char* const a = text + 3 * k;
     if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
       return k + ReadTriplesScalar(a, count - k, out + k);
   }
@@ -180,6 +181,18 @@ PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
       return count;
   }
   return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
+}
+
+}  // namespace
+
+PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
+                                            std::uint8_t* out) noexcept {
+  return ReadTriplesIn(text, count, out);
+}
+
+PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
+                                            std::uint8_t* out) noexcept {
+  return ReadTriplesIn(text, count, out);
 }
 
 namespace {
@@ -296,9 +309,38 @@ PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t 
   return 3 * count;
 }
 
+namespace {
+
+// 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
+constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// Stores the first n bytes of v (n from 1 to 15) at out, and nothing after them: two stores of
+// 8 or 4 bytes that overlap, the second moved down to end at byte n.
+PWSCRAMBLE_AVX2 inline void StoreFirst(std::uint8_t* out, __m128i v, std::size_t n) {
+  if (n >= 8) {
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending + n - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), _mm_shuffle_epi8(v, down));
+  } else if (n >= 4) {
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending + n - 4));
+    const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, down)));
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + n - 4, &last, 4);
+  } else {
+    auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    for (std::size_t i = 0; i < n; ++i, word >>= 8)
+      out[i] = static_cast<std::uint8_t>(word);
+  }
+}
+
+}  // namespace
+
 PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,
                                         std::uint8_t evenSalt, std::uint8_t oddSalt,
-                                        std::uint8_t* result) noexcept {
+                                        std::uint8_t* out) noexcept {
   if (n == 0) return;
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m128i even = _mm_set1_epi8(static_cast<char>(evenSalt));
@@ -307,8 +349,9 @@ PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n
   const __m128i salts[2] = {_mm_unpacklo_epi8(even, odd), _mm_unpacklo_epi8(odd, even)};
   const __m128i length = _mm_set1_epi8(static_cast<char>(n));
   const __m256i lowByte = _mm256_set1_epi16(0x00FF);
-  // Positions p + 1 to p + 16; the last block ends at n, overlapping the one before it, and a
-  // text shorter than a block takes positions beyond n from the bytes before the body.
+  // Positions p + 1 to p + 16, to out[p] on; the last block ends at n, overlapping the one
+  // before it, and a text shorter than a block takes positions beyond n from the bytes before
+  // the body, which are not stored.
   const std::size_t last = n > 16 ? n - 16u : 0;
   for (std::size_t p = 0;; p += 16) {
     if (p > last) p = last;
@@ -324,7 +367,9 @@ PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n
         _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
     const __m128i mix = _mm_and_si128(
         length, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + p + 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(result + p + 1), _mm_xor_si128(stepped, mix));
+    const __m128i password = _mm_xor_si128(stepped, mix);
+    if (n < 16) return StoreFirst(out, password, n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), password);
     if (p == last) return;
   }
 }

@@ -140,6 +140,18 @@ Outcome DecodeBy(const std::string& text, bool previous, const CodecPath* path) 
   return {accepted, pwscramble_test::StringOf(result), buffer};
 }
 
+// The decoding of a text that stays as it is, into a painted buffer of exactly the text's bytes:
+// the result and the buffer after it, which must still be paint.
+Outcome DecodeCopyBy(const std::string& text, const CodecPath& path) {
+  const std::vector<char> exact(text.begin(), text.end());
+  std::string out(256, '#');
+  const int decoded = DecodeIntoOn(path, exact.data(), exact.size(),
+                                   reinterpret_cast<std::uint8_t*>(out.data()), 255);
+  if (decoded < 0) return {false, "", out};
+  return {true, out.substr(0, static_cast<std::size_t>(decoded)),
+          out.substr(static_cast<std::size_t>(decoded))};
+}
+
 TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
   std::vector<const CodecPath*> paths = {&ScalarPath()};
   if (VectorPath() != nullptr) paths.push_back(VectorPath());
@@ -181,6 +193,18 @@ TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
         ASSERT_EQ(got.accepted, expected.accepted) << path->name << ": " << Visible(text);
         ASSERT_EQ(got.result, expected.result) << path->name << ": " << Visible(text);
         ASSERT_EQ(Visible(got.buffer), Visible(expected.buffer))
+            << path->name << ": " << Visible(text);
+        // Read as it is, with its length given, the same text gives the same result, and
+        // nothing is written after it; a zero byte, which ends a text decoded in place, is one
+        // that does not decode there.
+        const Outcome copied = DecodeCopyBy(text, *path);
+        const bool zeroByte = text.find('\0') != std::string::npos;
+        ++compared;
+        ASSERT_EQ(copied.accepted, expected.accepted && !zeroByte)
+            << path->name << ": " << Visible(text);
+        ASSERT_EQ(copied.result, zeroByte ? "" : expected.result)
+            << path->name << ": " << Visible(text);
+        ASSERT_EQ(copied.buffer, std::string(256 - copied.result.size(), '#'))
             << path->name << ": " << Visible(text);
       }
     }

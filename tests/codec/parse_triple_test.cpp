@@ -226,7 +226,8 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
 TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
   // Each three bytes stand at one place of 32 or of 12 triples that are otherwise all "917", so
   // that a vector path meets them in every lane and part of its vectors of either width: the
-  // path reads them like the forms table, or stops right before them and leaves them as they are.
+  // path reads them like the forms table, or stops right before them and leaves them as they are,
+  // and reads a text that stays as it is to the same values.
   std::vector<const CodecPath*> paths = {&ScalarPath()};
   if (VectorPath() != nullptr) paths.push_back(VectorPath());
   constexpr std::size_t kTriples = 32;
@@ -249,10 +250,17 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       triple[0] = static_cast<char>(c0);
       triple[1] = static_cast<char>(c1);
       triple[2] = static_cast<char>(c2);
+      // The reading of a text that stays as it is comes first, and must give the same values.
+      std::uint8_t left[kTriples];
+      std::memset(left, 17, sizeof left);
+      left[place] = 0;
+      const std::size_t readLeft =
+          ReadTriplesOn(*path, static_cast<const char*>(text), count, left);
       std::uint8_t out[kTriples];
       std::memset(out, 17, sizeof out);
       out[place] = 0;
       const std::size_t read = ReadTriplesOn(*path, text, count, out);
+      const bool sameAsLeft = readLeft == read && std::memcmp(left, out, sizeof out) == 0;
       const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
       bool agrees = read == (encoderForm ? count : place) &&
                     std::memcmp(text, readText.data(), 3 * place) == 0 &&
@@ -261,6 +269,7 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
                     static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
                     static_cast<std::uint8_t>(triple[1]) == c1 &&
                     static_cast<std::uint8_t>(triple[2]) == c2;
+      agrees = agrees && sameAsLeft;
       for (std::size_t t = 0; t < count && agrees; ++t)
         agrees = t == place || out[t] == 17;
       if (agrees && encoderForm) {
