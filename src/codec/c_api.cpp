@@ -65,13 +65,10 @@ void ClearCodecFrames() noexcept {}
 
 // Encodes length (0 to 254) bytes of password into out, which has room for them.
 int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, char* out) noexcept {
-  pwscramble::ShortText text;
-  text.bytes[0] = static_cast<std::uint8_t>(length);
-  // memcpy must not be given a null pointer, which an empty password may be.
-  if (length != 0) std::memcpy(text.bytes + 1, password, length);
-  const std::size_t digits = pwscramble::EncodePasswordInto(text, seed, out);
-  // The encoder only reads the copy: its bytes after the password's were never written.
-  explicit_bzero(text.bytes, 1 + length);
+  // The encoder reads the caller's password where it is: no copy of it is made. An empty
+  // password may be a null pointer, which is never read.
+  const std::size_t digits = pwscramble::EncodeBytesInto(
+      static_cast<const std::uint8_t*>(password), static_cast<std::uint8_t>(length), seed, out);
   ClearCodecFrames();
   return static_cast<int>(digits);
 }

@@ -9,11 +9,11 @@
 
 namespace pwscramble {
 
-std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* out) noexcept {
+std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                         char* out) noexcept {
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
-  const auto length = static_cast<std::uint8_t>(Length(password));
 
   // Body byte 1 is the length; body byte k from 2 on is the scrambled byte that the reversal
   // puts there, the one from position length + 2 - k, so the scramble is done as the triples
@@ -29,15 +29,14 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
   std::size_t k = 2;
   for (; k + 1 <= bodyCount; k += 2) {
     const std::size_t i = length + 2 - k;
-    const auto even =
-        static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ leadSalt);
+    const auto even = static_cast<std::uint8_t>(ForwardStep(password[i - 1], i, length) ^ leadSalt);
     const auto odd =
-        static_cast<std::uint8_t>(ForwardStep(password.bytes[i - 1], i - 1, length) ^ tailSalt);
+        static_cast<std::uint8_t>(ForwardStep(password[i - 2], i - 1, length) ^ tailSalt);
     next = WriteTriple(even, draw[k], next);
     next = WriteTriple(odd, draw[k + 1], next);
   }
   if (k == bodyCount)
-    next = WriteTriple(ForwardStep(password.bytes[1], 1, length) ^ leadSalt, draw[k], next);
+    next = WriteTriple(ForwardStep(password[0], 1, length) ^ leadSalt, draw[k], next);
   next = WriteTriple(tailSalt, draw[bodyCount + 1], next);
   *next = '\0';
   return static_cast<std::size_t>(next - out);
@@ -45,6 +44,11 @@ std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* ou
 
 std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept {
   return EncodeOn(ChosenPath(), password, seed, out);
+}
+
+std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                            char* out) noexcept {
+  return EncodeBytesOn(ChosenPath(), password, length, seed, out);
 }
 
 }  // namespace pwscramble

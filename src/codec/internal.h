@@ -76,6 +76,11 @@ void ScrambleInverse(ShortText& text) noexcept;
 // Returns the number of digits written.
 std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept;
 
+// EncodePasswordInto of the length bytes at password (0 to 255), which it only reads, so that a
+// caller's password needs no copy.
+std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                            char* out) noexcept;
+
 // The result of reading one triple: ok is false when the characters are not a triple.
 struct TripleReading {
   bool ok;

@@ -52,12 +52,17 @@ std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, const char* te
   return ReadTriplesScalar(text, count, out);
 }
 
-std::size_t EncodeOn([[maybe_unused]] const CodecPath& path, const ShortText& password,
-                     std::uint64_t seed, char* out) noexcept {
+std::size_t EncodeBytesOn([[maybe_unused]] const CodecPath& path, const std::uint8_t* password,
+                          std::uint8_t length, std::uint64_t seed, char* out) noexcept {
 #if PWSCRAMBLE_HAVE_AVX2
-  if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, seed, out);
+  if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, length, seed, out);
 #endif
-  return EncodeScalar(password, seed, out);
+  return EncodeScalar(password, length, seed, out);
+}
+
+std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
+                     char* out) noexcept {
+  return EncodeBytesOn(path, password.bytes + 1, password.bytes[0], seed, out);
 }
 
 const CodecPath& ScalarPath() noexcept {

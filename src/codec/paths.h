@@ -46,9 +46,11 @@ std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
 std::size_t ReadTriplesOn(const CodecPath& path, const char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 
-// EncodePasswordInto on the given path.
+// EncodePasswordInto and EncodeBytesInto on the given path.
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
                      char* out) noexcept;
+std::size_t EncodeBytesOn(const CodecPath& path, const std::uint8_t* password, std::uint8_t length,
+                          std::uint64_t seed, char* out) noexcept;
 
 // The portable path, which every build has.
 const CodecPath& ScalarPath() noexcept;
@@ -69,13 +71,20 @@ int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, st
 // the vector path's (vector_avx2.cpp).
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept;
-std::size_t EncodeScalar(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                         char* out) noexcept;
 #if PWSCRAMBLE_HAVE_AVX2
 std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesAvx2(const char* text, std::size_t count, std::uint8_t* out) noexcept;
-std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed, char* out) noexcept;
+std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                       char* out) noexcept;
 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                         std::uint8_t oddSalt, std::uint8_t* out) noexcept;
+// The decoder of decoder_core.h on the vector path, for a text of n bytes before its terminator
+// decoded in place, and for one read as it is.
+bool DecodeInPlaceAvx2(char* text, std::size_t n, ShortText& result) noexcept;
+int DecodeIntoAvx2(const char* text, std::size_t n, std::uint8_t* out,
+                   std::size_t outSize) noexcept;
 #endif
 
 // The three decimal digits of every byte value and a zero byte, in memory order, and for each

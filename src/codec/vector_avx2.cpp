@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "codec/clear.h"
+#include "codec/decoder_core.h"
 #include "codec/internal.h"
 #include "codec/random.h"
 #include "codec/steps.h"
@@ -197,12 +199,19 @@ PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
 
 namespace {
 
-// Writes the triples of the groups of 16 values at a and b (by index into values and draws) to
-// out: the hundreds digit of a value of 100 or more, its mask digit 3 + draw otherwise, then the
-// tens and units.
+// 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
+constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
+// values and draws) to out: the hundreds digit of a value of 100 or more, its mask digit 3 +
+// draw otherwise, then the tens and units. A group of 8 is 24 bytes: 16 and then 8 a lane.
+template <unsigned kTriples>
 PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t* draws,
                                  std::size_t a, std::size_t b, char* out) {
-  const __m256i v = Load2(values + a, values + b);
+  constexpr bool kHalf = kTriples == 8;
+  const __m256i v = kHalf ? Load2Half(values + a, values + b) : Load2(values + a, values + b);
   const __m256i atLeast100 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(100)), v);
   const __m256i atLeast200 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(200)), v);
   const __m256i below100 =
@@ -218,103 +227,118 @@ PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t*
   // The hundreds digit is '0' minus the two masks (each -1 where it holds).
   const __m256i hundredsDigit =
       _mm256_sub_epi8(_mm256_sub_epi8(Splat('0'), atLeast100), atLeast200);
-  const __m256i maskDigit = _mm256_add_epi8(Load2(draws + a, draws + b), Splat('3'));
+  const __m256i draw = kHalf ? Load2Half(draws + a, draws + b) : Load2(draws + a, draws + b);
   const __m256i component[3] = {
-      _mm256_blendv_epi8(maskDigit, hundredsDigit, atLeast100),
+      _mm256_blendv_epi8(_mm256_add_epi8(draw, Splat('3')), hundredsDigit, atLeast100),
       _mm256_add_epi8(tens, Splat('0')),
       _mm256_add_epi8(units, Splat('0')),
   };
-  for (unsigned q = 0; q < 3; ++q) {
+  for (unsigned q = 0; q < (kHalf ? 2 : 3); ++q) {
     __m256i part = _mm256_setzero_si256();
     for (unsigned c = 0; c < 3; ++c)
       part = _mm256_or_si256(part,
                              _mm256_shuffle_epi8(component[c], Broadcast(kShuffles.scatter[q][c])));
-    Store2(out + 3 * a + 16 * q, out + 3 * b + 16 * q, part);
+    if (kHalf && q == 1) {
+      Store2Half(out + 3 * a + 16, out + 3 * b + 16, part);
+    } else {
+      Store2(out + 3 * a + 16 * q, out + 3 * b + 16 * q, part);
+    }
   }
 }
 
-// Body bytes 2 to length + 1 (values[2] on) of the password: the forward step of position
-// length + 2 - k, salted. 16 positions at a time, the last block overlapping the one before it.
-PWSCRAMBLE_AVX2 void ScrambleIntoBody(const ShortText& password, std::uint8_t leadSalt,
-                                      std::uint8_t tailSalt, std::uint8_t* values) {
-  const auto length = static_cast<std::uint8_t>(Length(password));
-  if (length < 16) {
-    const std::uint8_t salts[2] = {leadSalt, tailSalt};
-    for (std::size_t k = 2; k <= std::size_t{length} + 1; ++k) {
-      const std::size_t i = length + 2 - k;
-      values[k] =
-          static_cast<std::uint8_t>(ForwardStep(password.bytes[i], i, length) ^ salts[k % 2]);
-    }
-    return;
-  }
+// The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed,
+// so that position j + 15 lands at at[0] and position j at at[15], and salted with salt, whose
+// lanes alternate as the body bytes' salts do from at on.
+PWSCRAMBLE_AVX2 inline void StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
+                                      __m128i salt, std::uint8_t* at) {
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i mix =
+      _mm_and_si128(_mm_set1_epi8(static_cast<char>(length)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + j)));
+  const __m256i factors = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.forward + j));
+  const __m256i product =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_xor_si128(bytes, mix)), factors);
+  const __m256i rotated = _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)),
+                                           _mm256_set1_epi16(0x00FF));
+  const __m128i stepped =
+      _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_xor_si128(_mm_shuffle_epi8(stepped, reverse), salt));
+}
+
+// Body bytes 2 to length + 1 (values[2] on) of a password of 8 bytes or more: the forward step
+// of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
+// one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
+// its block also writes values[1] and up to 6 bytes before values, which the caller then
+// overwrites or clears.
+PWSCRAMBLE_AVX2 void ScrambleIntoBody(const std::uint8_t* password, std::uint8_t length,
+                                      std::uint8_t leadSalt, std::uint8_t tailSalt,
+                                      std::uint8_t* values) {
   const __m128i lead = _mm_set1_epi8(static_cast<char>(leadSalt));
   const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
   // Body byte k takes the lead salt when k is even, the tail salt when odd.
   const __m128i salts[2] = {_mm_unpacklo_epi8(lead, tail), _mm_unpacklo_epi8(tail, lead)};
-  const __m128i lengths = _mm_set1_epi8(static_cast<char>(length));
-  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  if (length < 16) {
+    // Bytes 0 to 7 from the first part; byte j from 8 on is byte j + 16 - length of the pair.
+    const __m128i pair = _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(password)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(password + length - 8)));
+    const __m128i gather = _mm_add_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending)),
+        _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
+    // values + length - 14 is a body byte of the parity of length.
+    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, salts[length % 2], values + length - 14);
+    return;
+  }
   const std::size_t last = length - 15u;
   for (std::size_t j = 1;; j += 16) {
     if (j > last) j = last;
     // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j.
-    const __m128i mix = _mm_and_si128(
-        lengths, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + j)));
-    const __m128i mixed =
-        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(password.bytes + j)), mix);
-    const __m256i factors =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.forward + j));
-    const __m256i product = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(mixed), factors);
-    const __m256i rotated =
-        _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)), lowByte);
-    const __m128i stepped =
-        _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(password + j - 1));
     const std::size_t first = length - 13u - j;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + first),
-                     _mm_xor_si128(_mm_shuffle_epi8(stepped, reverse), salts[first % 2]));
+    StepBlock(bytes, j, length, salts[first % 2], values + first);
     if (j == last) return;
   }
 }
 
 }  // namespace
 
-PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const ShortText& password, std::uint64_t seed,
-                                       char* out) noexcept {
-  const std::size_t count = EncodedLength(Length(password)) / 3;
-  if (count < kGroup) return EncodeScalar(password, seed, out);
+PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length,
+                                       std::uint64_t seed, char* out) noexcept {
+  const std::size_t count = EncodedLength(length) / 3;
+  if (length < 8 || count < kGroup / 2) return EncodeScalar(password, length, seed, out);
 
   // The values of all triples in writing order, as EncodeScalar computes them one by one, and a
-  // mask digit draw for each.
+  // mask digit draw for each; the scramble may write the bytes before the values as well.
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
-  const auto length = static_cast<std::uint8_t>(Length(password));
-  std::uint8_t values[kMaxEncodedDigits / 3];
+  alignas(kClearBlock) std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3 + kClearBlock];
+  std::uint8_t* const values = storage + kBodyLead;
   std::uint8_t digits[kMaxEncodedDigits / 3 + kDigitsADraw];
+  ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
-  ScrambleIntoBody(password, leadSalt, tailSalt, values);
   values[count - 1] = tailSalt;
   draws.Digits(digits, count);
 
-  std::size_t g = 0;
-  for (; count - g > 2 * kGroup; g += 2 * kGroup)
-    WriteGroups(values, digits, g, g + kGroup, out);
-  // The last two groups end with the last triple; they may overlap each other and the groups
-  // before them, and write the same bytes where they do.
-  const std::size_t last = count - kGroup;
-  WriteGroups(values, digits, count - g > kGroup ? g : last, last, out);
+  if (count < kGroup) {
+    WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
+  } else {
+    std::size_t g = 0;
+    for (; count - g > 2 * kGroup; g += 2 * kGroup)
+      WriteGroups<kGroup>(values, digits, g, g + kGroup, out);
+    // The last two groups end with the last triple; they may overlap each other and the groups
+    // before them, and write the same bytes where they do.
+    const std::size_t last = count - kGroup;
+    WriteGroups<kGroup>(values, digits, count - g > kGroup ? g : last, last, out);
+  }
   out[3 * count] = '\0';
-  explicit_bzero(values, count);
+  ClearBlocks(storage, kBodyLead + count);
   return 3 * count;
 }
 
 namespace {
-
-// 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
-constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 // Stores the first n bytes of v (n from 1 to 15) at out, and nothing after them: two stores of
 // 8 or 4 bytes that overlap, the second moved down to end at byte n.
@@ -372,6 +396,19 @@ PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), password);
     if (p == last) return;
   }
+}
+
+// The decoder's vector instantiations: flatten inlines its loops and the unscrambling, which are
+// built for AVX2 here, into the one function, so that a line's decoding makes no further call.
+PWSCRAMBLE_AVX2 __attribute__((flatten)) bool DecodeInPlaceAvx2(char* text, std::size_t n,
+                                                                ShortText& result) noexcept {
+  return decoding::DecodeInPlace<PathKind::kAvx2>(text, n, result);
+}
+
+PWSCRAMBLE_AVX2 __attribute__((flatten)) int DecodeIntoAvx2(const char* text, std::size_t n,
+                                                            std::uint8_t* out,
+                                                            std::size_t outSize) noexcept {
+  return decoding::DecodeInto<PathKind::kAvx2>(text, n, out, outSize);
 }
 
 }  // namespace pwscramble
