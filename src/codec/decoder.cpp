@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +54,42 @@ TripleReading ParseTriple(char* triple) noexcept {
 
 namespace {
 
+// The value of the tens and units characters of a triple, read as one 16-bit word in memory
+// order, less the word of "00": 0 to 99 for two decimal digits, kNotInForm for every other pair
+// in the table's range, and in the entry after it, which every word outside the range reads.
+// One load and one lookup for both characters, where two of each took half again the
+// instructions a triple (callgrind of pwscramble-decode with the scalar path forced).
+inline constexpr unsigned kDigitWordBase = '0' * 0x101u;
+inline constexpr unsigned kDigitWords = '9' * 0x101u - kDigitWordBase + 1;
+
+struct DigitPairTable {
+  std::uint16_t value[kDigitWords + 1];
+};
+
+constexpr DigitPairTable MakeDigitPairTable() noexcept {
+  DigitPairTable table{};
+  for (unsigned w = 0; w < kDigitWords; ++w) {
+    const unsigned word = w + kDigitWordBase;
+    const unsigned first = std::endian::native == std::endian::little ? word & 0xFF : word >> 8;
+    const unsigned second = std::endian::native == std::endian::little ? word >> 8 : word & 0xFF;
+    const bool digits = first >= '0' && first <= '9' && second >= '0' && second <= '9';
+    table.value[w] =
+        static_cast<std::uint16_t>(digits ? (first - '0') * 10 + (second - '0') : kNotInForm);
+  }
+  table.value[kDigitWords] = kNotInForm;
+  return table;
+}
+
+constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
+
+template <typename Byte>
+inline unsigned DigitPairValue(Byte* pair) noexcept {
+  std::uint16_t word;
+  std::memcpy(&word, pair, 2);
+  const unsigned index = static_cast<unsigned>(word) - kDigitWordBase;
+  return kDigitPairs.value[std::min(index, kDigitWords)];
+}
+
 // The scalar loop, on a text decoded in place (Char is char) or read as it is (const char).
 template <typename Char>
 std::size_t ReadTriplesScalarIn(Char* text, std::size_t count, std::uint8_t* out) noexcept {
@@ -66,18 +104,16 @@ std::size_t ReadTriplesScalarIn(Char* text, std::size_t count, std::uint8_t* out
     const std::uint8_t first0 = t[0];
     const std::uint8_t first1 = t[3];
     const unsigned h0 = kCharacters.hundreds[first0];
-    const unsigned d1 = kCharacters.digit[t[1]];
-    const unsigned d2 = kCharacters.digit[t[2]];
+    const unsigned p0 = DigitPairValue(t + 1);
     const unsigned h1 = kCharacters.hundreds[first1];
-    const unsigned d4 = kCharacters.digit[t[4]];
-    const unsigned d5 = kCharacters.digit[t[5]];
-    if (((h0 | d1 | d2 | h1 | d4 | d5) & kNotInForm) != 0) break;
+    const unsigned p1 = DigitPairValue(t + 4);
+    if (((h0 | p0 | h1 | p1) & kNotInForm) != 0) break;
     if constexpr (kInPlace) {
       t[0] = kCharacters.rewritten[first0];
       t[3] = kCharacters.rewritten[first1];
     }
-    out[k] = static_cast<std::uint8_t>(h0 + d1 * 10 + d2);
-    out[k + 1] = static_cast<std::uint8_t>(h1 + d4 * 10 + d5);
+    out[k] = static_cast<std::uint8_t>(h0 + p0);
+    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
   }
   while (k < count && ReadEncoderFormTriple(c + 3 * k, out[k]))
     ++k;
