@@ -19,6 +19,8 @@ void LineReader::Clear() noexcept {
   Wipe(line_, capacity_ + 1);
   next_ = 0;
   fill_ = 0;
+  scanned_ = 0;
+  lineFeeds_ = 0;
 }
 
 void LineReader::Stop() noexcept {
@@ -41,6 +43,8 @@ bool LineReader::Refill() noexcept {
   const std::size_t old = fill_;
   next_ = 0;
   fill_ = 0;
+  scanned_ = 0;
+  lineFeeds_ = 0;
   do {
     const ReadResult result = ReadHandle(handle_, chunk_ + fill_, sizeof chunk_ - fill_);
     if (result.error != 0) {
@@ -56,7 +60,10 @@ bool LineReader::Refill() noexcept {
     }
     fill_ += result.read;
   } while (atStart_ && fill_ < kByteOrderMarkLength);
-  if (old > fill_) Wipe(chunk_ + fill_, old - fill_);
+  // The rest of the last block is cleared too, so that its bits are the input's alone.
+  const std::size_t blocks = (fill_ + kLineFeedBlock - 1) / kLineFeedBlock * kLineFeedBlock;
+  const std::size_t stale = old > blocks ? old : blocks;
+  if (stale > fill_) Wipe(chunk_ + fill_, stale - fill_);
   if (atStart_) {
     atStart_ = false;
     byteOrderMark_ = fill_ >= kByteOrderMarkLength &&
@@ -66,34 +73,38 @@ bool LineReader::Refill() noexcept {
   return true;
 }
 
+void LineReader::Keep(const char* bytes, std::size_t count) noexcept {
+  const std::size_t room = capacity_ - length_;
+  const std::size_t kept = count < room ? count : room;
+  std::memcpy(line_ + length_, bytes, kept);
+  length_ += kept;
+  overflow_ = overflow_ || count > room;
+}
+
 LineStatus LineReader::Next(Line& line) noexcept {
   if (NextInChunk(line)) return LineStatus::kLine;
+  // The chunk holds no LF after next_: its bytes begin a line that the next chunks go on with.
   length_ = 0;
   overflow_ = false;
   for (;;) {
-    if (next_ == fill_) {
-      if (ended_) {
-        if (length_ == 0 && !overflow_)
-          return error_ != 0 ? LineStatus::kReadError : LineStatus::kEnd;
-        line = {line_, length_, overflow_};  // the last line may lack its LF
-        return LineStatus::kLine;
-      }
-      if (!Refill()) return LineStatus::kReadError;
+    Keep(chunk_ + next_, fill_ - next_);
+    next_ = fill_;
+    if (ended_) {
+      if (length_ == 0 && !overflow_)
+        return error_ != 0 ? LineStatus::kReadError : LineStatus::kEnd;
+      line = {line_, length_, overflow_};  // the last line may lack its LF
+      return LineStatus::kLine;
+    }
+    if (!Refill()) return LineStatus::kReadError;
+    if (length_ == 0 && !overflow_) {
+      // Nothing was carried over, so the line may lie whole in the new chunk.
+      if (NextInChunk(line)) return LineStatus::kLine;
       continue;
     }
-    const char* const start = chunk_ + next_;
-    const std::size_t available = fill_ - next_;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
-    if (lf != nullptr && length_ == 0 && !overflow_ && NextInChunk(line)) return LineStatus::kLine;
-    const std::size_t count = lf != nullptr ? static_cast<std::size_t>(lf - start) : available;
-    const std::size_t room = capacity_ - length_;
-    const std::size_t kept = count < room ? count : room;
-    std::memcpy(line_ + length_, start, kept);
-    length_ += kept;
-    overflow_ = overflow_ || count > room;
-    next_ += count;
+    const char* const lf = FindLineFeed();
     if (lf != nullptr) {
-      ++next_;
+      Keep(chunk_ + next_, static_cast<std::size_t>(lf - (chunk_ + next_)));
+      next_ = static_cast<std::size_t>(lf - chunk_) + 1;
       line = {line_, length_, overflow_};
       return LineStatus::kLine;
     }

@@ -3,10 +3,11 @@
 #ifndef PWSCRAMBLE_COMMON_LINE_READER_H
 #define PWSCRAMBLE_COMMON_LINE_READER_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "common/line_feeds.h"
 #include "platform/platform.h"
 
 namespace pwscramble {
@@ -49,9 +50,9 @@ class LineReader {
   // Next's common case, a whole line ahead in the chunk, without a call: the programs read
   // every line this way. False, having read nothing, when Next has to be called instead.
   bool NextInChunk(Line& line) noexcept {
-    const char* const start = chunk_ + next_;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', fill_ - next_));
+    const char* const lf = FindLineFeed();
     if (lf == nullptr) return false;
+    const char* const start = chunk_ + next_;
     const auto count = static_cast<std::size_t>(lf - start);
     next_ += count + 1;
     line = {start, count < capacity_ ? count : capacity_, count > capacity_};
@@ -61,10 +62,25 @@ class LineReader {
   // Whether the handle began with a byte-order mark, known once Next has returned.
   bool byteOrderMark() const noexcept { return byteOrderMark_; }
 
-  // 64 KiB: the reads of a long input are few, and memchr finds the line ends in large runs.
+  // 64 KiB: the reads of a long input are few. A whole number of line-feed blocks.
   static constexpr std::size_t kChunkSize = 64 * 1024;
+  static_assert(kChunkSize % kLineFeedBlock == 0);
 
  private:
+  // The first LF of the chunk at or after next_, whose bit it takes; nullptr when the chunk
+  // holds none. The blocks are looked at once each, one block ahead of next_ at most.
+  const char* FindLineFeed() noexcept {
+    std::uint64_t bits = lineFeeds_;
+    while (bits == 0) {
+      if (scanned_ >= fill_) return nullptr;
+      bits = LineFeedBits(chunk_ + scanned_);
+      scanned_ += kLineFeedBlock;
+    }
+    lineFeeds_ = bits & (bits - 1);
+    return chunk_ + (scanned_ - kLineFeedBlock) + std::countr_zero(bits);
+  }
+  // Keeps count bytes at bytes after the line's bytes so far, as many as the capacity allows.
+  void Keep(const char* bytes, std::size_t count) noexcept;
   // Reads the next chunk; at the handle's start, reads until a mark could be told apart.
   bool Refill() noexcept;
   void Clear() noexcept;
@@ -80,7 +96,12 @@ class LineReader {
   std::uint32_t error_ = 0;
   std::size_t next_ = 0;
   std::size_t fill_ = 0;
-  char chunk_[kChunkSize];
+  // The chunk's bytes before scanned_, a whole number of blocks, have been looked at for LFs;
+  // those after next_ among them have their bits in lineFeeds_, bit i for byte i of the last
+  // block. The bytes after fill_ to the end of its block are zero, which is no LF.
+  std::size_t scanned_ = 0;
+  std::uint64_t lineFeeds_ = 0;
+  alignas(kLineFeedBlock) char chunk_[kChunkSize];
 };
 
 }  // namespace pwscramble

@@ -8,6 +8,7 @@
 #include "common/compare.h"
 #include "common/diagnostics.h"
 #include "common/inputs.h"
+#include "common/line_feeds.h"
 #include "common/messages.h"
 #include "common/options.h"
 #include "common/program.h"
@@ -56,18 +57,13 @@ constexpr char kNameAndVersion[] = "pwscramble-decode " PWSCRAMBLE_VERSION;
 // never an encoded text, so the rest of it is skipped rather than stored.
 constexpr std::size_t kLineCapacity = PWSCRAMBLE_TEXT_MAX + 1;
 
-bool HoldsLineFeed(std::string_view password) noexcept {
-  return password.find('\n') != std::string_view::npos;
-}
-
 // The message for a line whose decoding returned decoded (a size or a failure), its password
 // in password; nullptr for a line that gets its password.
 const char* DecodeRefusal(int decoded, const char* password) noexcept {
   // The empty password is no password a script can use, so its line counts as rejected too.
   if (decoded <= 0) return pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_ENCODED);
   // A line feed would split the password over two output lines.
-  if (HoldsLineFeed(std::string_view(password, static_cast<std::size_t>(decoded))))
-    return kLineFeedInPassword;
+  if (HoldsLineFeed(password, static_cast<std::size_t>(decoded))) return kLineFeedInPassword;
   return nullptr;
 }
 
@@ -76,7 +72,7 @@ const char* CheckRefusal(const Line& line) noexcept {
   if (line.overflow || !IsEncoderForm(text)) return "not in the encoder's form";
   const Result<Password> password = Decode(text);
   if (password->empty()) return kBlankPassword;
-  if (HoldsLineFeed(password->view())) return kLineFeedInPassword;
+  if (HoldsLineFeed(password->data(), password->size())) return kLineFeedInPassword;
   return nullptr;
 }
 

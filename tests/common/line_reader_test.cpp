@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,22 +38,35 @@ ssize_t ScriptedRead(int, void* bytes, size_t count) {
   return static_cast<ssize_t>(chunk.size());
 }
 
+struct Storage {
+  alignas(LineReader) unsigned char bytes[sizeof(LineReader)];
+};
+// Ends the reader made in a Storage.
+struct Ending {
+  LineReader* reader;
+  ~Ending() { reader->~LineReader(); }
+};
+
 // Every line as its bytes, with "+" after one that overflowed, and "<error N>" or "<end>";
 // "<mark>" first when the reader found a byte-order mark.
 std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, bool failAtEnd) {
   script = {std::move(chunks), 0, failAtEnd};
   posix_mock::read = ScriptedRead;
   std::vector<char> buffer(capacity + 1);
-  LineReader reader(buffer.data(), capacity);
-  reader.Start(kStandardInput);
+  // The reader over memory full of LFs: a byte it never read must not count as one.
+  auto storage = std::make_unique<Storage>();
+  std::memset(storage->bytes, '\n', sizeof storage->bytes);
+  auto* const reader = new (storage->bytes) LineReader(buffer.data(), capacity);
+  const Ending ending{reader};
+  reader->Start(kStandardInput);
   std::string seen;
   Line line;
   for (;;) {
-    const LineStatus status = reader.Next(line);
-    if (seen.empty() && reader.byteOrderMark()) seen = "<mark>";
+    const LineStatus status = reader->Next(line);
+    if (seen.empty() && reader->byteOrderMark()) seen = "<mark>";
     if (status == LineStatus::kEnd) return seen + "<end>";
     if (status == LineStatus::kReadError)
-      return seen + "<error " + std::to_string(reader.error()) + ">";
+      return seen + "<error " + std::to_string(reader->error()) + ">";
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
     seen += '[';
     seen.append(line.bytes, line.length);
@@ -64,8 +80,16 @@ struct Case {
   std::vector<std::string> chunks;
   std::size_t capacity;
   bool failAtEnd;
-  const char* lines;
+  std::string lines;
 };
+
+// What ReadLines gives for count empty lines.
+std::string Empty(std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i)
+    lines += "[]";
+  return lines;
+}
 
 TEST(LineReader, LinesDoNotDependOnWhereTheReadsCut) {
   const Case cases[] = {
@@ -104,10 +128,66 @@ TEST(LineReader, LinesDoNotDependOnWhereTheReadsCut) {
       {"a mark's first bytes only", {"\xEF\xBB", "\n"}, 8, false, "[\xEF\xBB]<end>"},
       {"a mark after the start", {"a\xEF\xBB\xBF\n"}, 8, false, "[a\xEF\xBB\xBF]<end>"},
       {"a mark on the second line", {"a\n\xEF\xBB\xBF\n"}, 8, false, "[a][\xEF\xBB\xBF]<end>"},
+      // The reader looks for LFs 64 bytes at a time, from the chunk's start.
+      {"an LF at a block's last byte",
+       {std::string(63, 'a') + "\nb\n"},
+       80,
+       false,
+       "[" + std::string(63, 'a') + "][b]<end>"},
+      {"an LF at a block's first byte",
+       {std::string(64, 'a') + "\nb\n"},
+       80,
+       false,
+       "[" + std::string(64, 'a') + "][b]<end>"},
+      {"a line over three blocks",
+       {"a\n" + std::string(140, 'b') + "\nc"},
+       200,
+       false,
+       "[a][" + std::string(140, 'b') + "][c]<end>"},
+      {"an overflow over blocks", {std::string(200, 'b') + "\nc\n"}, 4, false, "[bbbb+][c]<end>"},
+      {"a block of LFs alone", {std::string(64, '\n') + "a\n"}, 8, false, Empty(64) + "[a]<end>"},
+      // The new bytes of a short read must not meet the old ones after them.
+      {"a shorter read after a longer one",
+       {std::string(100, '\n'), "ab"},
+       8,
+       false,
+       Empty(100) + "[ab]<end>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadLines(c.chunks, c.capacity, c.failAtEnd), c.lines);
+  }
+  posix_mock::RestoreAll();
+}
+
+// Lines of lengths about the reader's 64-byte blocks, one overflowing, and a last line without
+// LF: the same lines whether the input comes in one read, in reads of one size, or in two reads
+// cut at any byte.
+TEST(LineReader, LinesAcrossBlocksAndReadsAreTheSame) {
+  constexpr std::size_t kCapacity = 150;
+  std::string text;
+  std::string expected;
+  const std::size_t lengths[] = {0, 1, 62, 63, 64, 65, 0, 127, 128, 129, 3, 200, 5};
+  for (std::size_t i = 0; i < std::size(lengths); ++i) {
+    const std::string line(lengths[i], static_cast<char>('a' + i));
+    text += line + "\n";
+    expected += "[" + line.substr(0, kCapacity) + (line.size() > kCapacity ? "+]" : "]");
+  }
+  text += "tail";
+  expected += "[tail]<end>";
+  std::vector<std::vector<std::string>> reads = {{text}};
+  for (const std::size_t size : {1U, 2U, 7U, 16U, 63U, 64U, 65U, 100U, 333U}) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += size)
+      pieces.push_back(text.substr(at, size));
+    reads.push_back(pieces);
+  }
+  for (std::size_t cut = 1; cut < text.size(); ++cut)
+    reads.push_back({text.substr(0, cut), text.substr(cut)});
+  for (const std::vector<std::string>& pieces : reads) {
+    SCOPED_TRACE(testing::Message()
+                 << pieces.size() << " reads, the first of " << pieces.front().size() << " bytes");
+    EXPECT_EQ(ReadLines(pieces, kCapacity, false), expected);
   }
   posix_mock::RestoreAll();
 }

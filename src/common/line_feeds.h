@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// Finding line feeds many bytes at a time: the line ends of the line reader, and the line feed
+// that keeps a decoded password off a line of its own.
+#ifndef PWSCRAMBLE_COMMON_LINE_FEEDS_H
+#define PWSCRAMBLE_COMMON_LINE_FEEDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// SSE2 is part of every x86-64 processor, so its path needs no choice at run time.
+// PWSCRAMBLE_FORCE_SCALAR (the CMake option) builds the portable path alone, for its tests.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define PWSCRAMBLE_LINE_FEEDS_SSE2 1
+#endif
+
+namespace pwscramble {
+
+// The bytes of one block of LineFeedBits: one bit a byte in a 64-bit word.
+inline constexpr std::size_t kLineFeedBlock = 64;
+
+// Bit i set when block[i] is an LF, for the kLineFeedBlock bytes at block.
+inline std::uint64_t LineFeedBitsPortable(const char* block) noexcept {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kLineFeedBlock; ++i)
+    bits |= static_cast<std::uint64_t>(block[i] == '\n') << i;
+  return bits;
+}
+
+// Whether one of the count bytes at bytes is an LF.
+inline bool HoldsLineFeedPortable(const char* bytes, std::size_t count) noexcept {
+  return std::memchr(bytes, '\n', count) != nullptr;
+}
+
+#if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
+// LineFeedBitsPortable for a block at a multiple of 16 bytes.
+inline std::uint64_t LineFeedBitsSse2(const char* block) noexcept {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const auto* const lanes = reinterpret_cast<const __m128i*>(block);
+  const auto bits = [&](int lane) {
+    const int matches = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(lanes + lane), lineFeed));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(matches));
+  };
+  return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+}
+
+// HoldsLineFeedPortable without a call for the short runs of a password: pieces of 16 bytes,
+// the last one overlapping the one before, so that no byte after the count is read.
+inline bool HoldsLineFeedSse2(const char* bytes, std::size_t count) noexcept {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const auto at = [&](std::size_t offset) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset)),
+                          lineFeed);
+  };
+  if (count >= 16) {
+    __m128i found = at(count - 16);
+    for (std::size_t offset = 0; offset + 16 < count; offset += 16)
+      found = _mm_or_si128(found, at(offset));
+    return _mm_movemask_epi8(found) != 0;
+  }
+  if (count >= 8) {
+    const auto half = [&](std::size_t offset) {
+      return _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + offset)),
+                            lineFeed);
+    };
+    // The upper halves are zero bytes, which are no LF.
+    return _mm_movemask_epi8(_mm_or_si128(half(0), half(count - 8))) != 0;
+  }
+  bool found = false;
+  for (std::size_t i = 0; i < count; ++i)
+    found = found || bytes[i] == '\n';
+  return found;
+}
+#endif
+
+#if defined(PWSCRAMBLE_LINE_FEEDS_SSE2) && !defined(PWSCRAMBLE_FORCE_SCALAR)
+inline std::uint64_t LineFeedBits(const char* block) noexcept {
+  return LineFeedBitsSse2(block);
+}
+inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
+  return HoldsLineFeedSse2(bytes, count);
+}
+#else
+inline std::uint64_t LineFeedBits(const char* block) noexcept {
+  return LineFeedBitsPortable(block);
+}
+inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
+  return HoldsLineFeedPortable(bytes, count);
+}
+#endif
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_COMMON_LINE_FEEDS_H
