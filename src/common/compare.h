@@ -4,6 +4,8 @@
 #define PWSCRAMBLE_COMMON_COMPARE_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace pwscramble {
 
@@ -12,6 +14,27 @@ namespace pwscramble {
 // tells neither where they differ nor how long either is. a and b each hold at least one byte.
 bool SameSecret(const char* a, std::size_t aLength, const char* b, std::size_t bLength,
                 std::size_t span) noexcept;
+
+// True when the count bytes at a and at b are the same: inline and 8 bytes at a time, for a
+// check made on every line. No byte after the count is read.
+inline bool SameBytes(const char* a, const char* b, std::size_t count) noexcept {
+  const auto word = [](const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  if (count < 8) {
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+  }
+  // The last word overlaps the one before, so that no byte after count is read.
+  std::uint64_t difference = word(a + count - 8) ^ word(b + count - 8);
+  for (std::size_t at = 0; at + 8 < count; at += 8)
+    difference |= word(a + at) ^ word(b + at);
+  return difference == 0;
+}
 
 }  // namespace pwscramble
 

@@ -36,44 +36,47 @@ bool LineInputs::OpenNext() noexcept {
     const char* const name = count_ == 0 ? kStandardInputName : names_[nextName_];
     ++nextName_;
     const bool standardInput = std::strcmp(name, kStandardInputName) == 0;
-    name_ = standardInput ? "stdin" : name;
+    line_.name = standardInput ? "stdin" : name;
     handle_ = kStandardInput;
     if (!standardInput) {
       const OpenResult opened = OpenFile(name);
       if (opened.error != 0) {
-        ReportFileError(program_, name_, opened.error);
+        ReportFileError(program_, line_.name, opened.error);
         allRead_ = false;
         continue;
       }
       handle_ = opened.handle;
     }
     open_ = true;
-    number_ = 0;
+    line_.number = 0;
     reader_.Start(handle_);
     return true;
   }
   return false;
 }
 
-InputEvent LineInputs::NextOfReader(InputLine& line) noexcept {
+InputEvent LineInputs::NextOfReader() noexcept {
   for (;;) {
     if (!open_ && !OpenNext()) return InputEvent::kEnd;
     Line read;
     const LineStatus status = reader_.Next(read);
     if (status == LineStatus::kLine) {
-      Deliver(read, line);
+      Deliver(read);
+      // An input's first line always comes here, since its reader starts with an empty chunk.
+      line_.afterByteOrderMark = line_.number == 1 && reader_.byteOrderMark();
       return InputEvent::kLine;
     }
     const std::uint32_t error = reader_.error();
     CloseCurrent();
     reader_.Stop();
     if (status == LineStatus::kReadError) {
-      ReportFileError(program_, name_, error);
+      ReportFileError(program_, line_.name, error);
       allRead_ = false;
       continue;
     }
-    if (number_ == 0) {
-      line = {{nullptr, 0, false}, name_, 0, false};
+    if (line_.number == 0) {
+      line_.line = {nullptr, 0, false};
+      line_.afterByteOrderMark = false;
       return InputEvent::kEmptyInput;
     }
   }
@@ -87,10 +90,10 @@ StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
   LineInputs inputs(program, names, 1, lineBuffer, kept);
   StoredLine result = {false, 0, false};
   bool found = false;
-  InputLine line;
   for (;;) {
-    const InputEvent event = inputs.Next(line);
+    const InputEvent event = inputs.Next();
     if (event == InputEvent::kEnd) break;
+    const InputLine& line = inputs.line();
     if (event == InputEvent::kEmptyInput || line.line.length == 0) continue;
     if (found) {
       ReportLine(program, line.name, line.number, kSecondLine);

@@ -28,7 +28,7 @@ enum class InputEvent : std::uint8_t {
 };
 
 // The lines of every input in order, for a program's own loop:
-//   while (inputs.Next(line) != InputEvent::kEnd) ...
+//   while (inputs.Next() != InputEvent::kEnd) ... inputs.line() ...
 // An input that cannot be opened or read is reported as "program: name: reason" and the next
 // one is read.
 class LineInputs {
@@ -42,24 +42,29 @@ class LineInputs {
   LineInputs(const LineInputs&) = delete;
   LineInputs& operator=(const LineInputs&) = delete;
 
-  // Inline for the common case, a line whole in the reader's chunk.
-  InputEvent Next(InputLine& line) noexcept {
+  // Inline for the common case, a line whole in the reader's chunk. No input is open when the
+  // reader holds no bytes, so the reader alone tells whether the line is there.
+  InputEvent Next() noexcept {
     Line read;
-    if (!open_ || !reader_.NextInChunk(read)) return NextOfReader(line);
-    Deliver(read, line);
+    if (!reader_.NextInChunk(read)) return NextOfReader();
+    Deliver(read);
+    line_.afterByteOrderMark = false;
     return InputEvent::kLine;
   }
+  // What the last Next gave: its line, or for kEmptyInput the input's name and number 0. The
+  // line's bytes are valid until the next call of Next.
+  const InputLine& line() const noexcept { return line_; }
   // False once some input could not be opened or read.
   bool allRead() const noexcept { return allRead_; }
 
  private:
   // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs.
-  InputEvent NextOfReader(InputLine& line) noexcept;
+  InputEvent NextOfReader() noexcept;
   // Gives read as the input's next line, without a CR before its LF.
-  void Deliver(Line read, InputLine& line) noexcept {
+  void Deliver(Line read) noexcept {
     if (!read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r') --read.length;
-    ++number_;
-    line = {read, name_, number_, number_ == 1 && reader_.byteOrderMark()};
+    line_.line = read;
+    ++line_.number;
   }
   // Opens the next input; false when there is none left.
   bool OpenNext() noexcept;
@@ -72,8 +77,7 @@ class LineInputs {
   bool open_ = false;
   bool allRead_ = true;
   Handle handle_ = kStandardInput;
-  const char* name_ = nullptr;
-  std::uint64_t number_ = 0;
+  InputLine line_ = {{nullptr, 0, false}, nullptr, 0, false};
   LineReader reader_;
 };
 

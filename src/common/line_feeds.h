@@ -54,8 +54,8 @@ inline bool HoldsLineFeedSse2(const char* bytes, std::size_t count) noexcept {
                           lineFeed);
   };
   if (count >= 16) {
-    __m128i found = at(count - 16);
-    for (std::size_t offset = 0; offset + 16 < count; offset += 16)
+    __m128i found = _mm_or_si128(at(0), at(count - 16));
+    for (std::size_t offset = 16; offset + 16 < count; offset += 16)
       found = _mm_or_si128(found, at(offset));
     return _mm_movemask_epi8(found) != 0;
   }

@@ -77,7 +77,7 @@ class LineReader {
       scanned_ += kLineFeedBlock;
     }
     lineFeeds_ = bits & (bits - 1);
-    return chunk_ + (scanned_ - kLineFeedBlock) + std::countr_zero(bits);
+    return chunk_ + (scanned_ - kLineFeedBlock) + static_cast<unsigned>(std::countr_zero(bits));
   }
   // Keeps count bytes at bytes after the line's bytes so far, as many as the capacity allows.
   void Keep(const char* bytes, std::size_t count) noexcept;

@@ -25,6 +25,7 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
   writer.error = 0;
   writer.fill = 0;
   writer.lineStart = 0;
+  writer.limit = writer.flushEachLine ? 0 : kWriterCapacity;
 }
 
 namespace {
@@ -32,6 +33,7 @@ namespace {
 // Writes the first count bytes, moves the rest to the front and clears what is left behind.
 void WriteFront(BufferedWriter& writer, std::size_t count) noexcept {
   if (writer.error == 0 && count > 0) writer.error = WriteAll(writer.handle, writer.bytes, count);
+  if (writer.error != 0) writer.limit = 0;
   const std::size_t rest = writer.fill - count;
   std::memmove(writer.bytes, writer.bytes + count, rest);
   Wipe(writer.bytes + rest, writer.fill - rest);

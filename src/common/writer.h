@@ -33,6 +33,9 @@ struct BufferedWriter {
   std::uint32_t error;    // the first failed write's error code, 0 while none failed
   std::size_t fill;       // bytes held
   std::size_t lineStart;  // where the line being put starts: bytes before it are whole lines
+  // Where the inline Reserve and EndLine stop: kWriterCapacity, or 0 when each line is flushed
+  // or a write failed, so that one compare a line tells them all that.
+  std::size_t limit;
   char bytes[kWriterCapacity];
 };
 
@@ -50,8 +53,7 @@ char* MakeRoom(BufferedWriter& writer, std::size_t count) noexcept;
 // bytes count only once Commit keeps them: a caller clears those it does not keep. Inline, since
 // the lines programs call it for every line and the room is nearly always there.
 inline char* Reserve(BufferedWriter& writer, std::size_t count) noexcept {
-  if (writer.error == 0 && kWriterCapacity - writer.fill >= count)
-    return writer.bytes + writer.fill;
+  if (writer.fill + count <= writer.limit) return writer.bytes + writer.fill;
   return MakeRoom(writer, count);
 }
 
@@ -66,8 +68,7 @@ void EndLineAndFlush(BufferedWriter& writer) noexcept;
 // Appends an LF and flushes when the writer flushes each line. Inline, since the line programs
 // end every line with it and the LF nearly always fits.
 inline void EndLine(BufferedWriter& writer) noexcept {
-  if (writer.flushEachLine || writer.error != 0 || writer.fill == kWriterCapacity)
-    return EndLineAndFlush(writer);
+  if (writer.fill >= writer.limit) return EndLineAndFlush(writer);
   writer.bytes[writer.fill++] = '\n';
   writer.lineStart = writer.fill;
 }

@@ -79,9 +79,8 @@ const char* CheckRefusal(const Line& line) noexcept {
 void DecodeLines(Program& run, char* const* files, int count, bool check) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
-  InputLine input;
-  for (InputEvent event;
-       run.out().error == 0 && (event = inputs.Next(input)) != InputEvent::kEnd;) {
+  for (InputEvent event; run.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
+    const InputLine& input = inputs.line();
     if (event == InputEvent::kEmptyInput) {
       Report(kProgram, input.name, ": ", kNoEncodedLine);
       run.Raise(kDecodeSomeLineRejected);

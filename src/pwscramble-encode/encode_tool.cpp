@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
+#include "common/compare.h"
 #include "common/diagnostics.h"
 #include "common/inputs.h"
 #include "common/messages.h"
@@ -74,13 +74,13 @@ struct Run {
   char decodedBack[kMaxDecodedLength];
 };
 
-// The next seed; nullopt when the random source gives no bytes.
-std::optional<std::uint64_t> NextSeed(Seeds& seeds) noexcept {
-  if (seeds.next == kSeedBatch) {
-    if (RandomBytes(seeds.batch, sizeof seeds.batch) != 0) return std::nullopt;
-    seeds.next = 0;
-  }
-  return seeds.batch[seeds.next++];
+// Whether a seed is ready, reading the next batch when the last one is used up; false when the
+// random source gives no bytes.
+bool SeedReady(Seeds& seeds) noexcept {
+  if (seeds.next < kSeedBatch) return true;
+  if (RandomBytes(seeds.batch, sizeof seeds.batch) != 0) return false;
+  seeds.next = 0;
+  return true;
 }
 
 struct Refusal {
@@ -90,20 +90,22 @@ struct Refusal {
 
 // Encodes password and writes its line, once the line decodes back to the password; else
 // writes nothing and says why. The line is made in the output buffer itself.
-Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
+// Inline in the loop of lines, where the call cost about as much as the line's other own work.
+[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
-  const std::optional<std::uint64_t> seed = NextSeed(run.seeds);
-  if (!seed) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
+  if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
+  const std::uint64_t seed = run.seeds.batch[run.seeds.next++];
   BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
   char* const line = Reserve(out, kRoom);
   if (line == nullptr) return {nullptr, kEncodeAllEncoded};  // the failed write is reported
-  const int digits = pwscramble_encode_seeded(password.data(), password.size(), *seed, line, kRoom);
+  const int digits = pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
   if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
   const std::size_t size = static_cast<std::size_t>(digits);
   const int back = pwscramble_decode(line, size, run.decodedBack, sizeof run.decodedBack);
-  if (back < 0 || std::string_view(run.decodedBack, static_cast<std::size_t>(back)) != password) {
+  if (static_cast<std::size_t>(back) != password.size() ||
+      !SameBytes(run.decodedBack, password.data(), password.size())) {
     Wipe(line, size + 1);
     return {kNotBack, kEncodeInternalError};
   }
@@ -115,9 +117,9 @@ Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
 void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
-  InputLine input;
   for (InputEvent event;
-       run.program.out().error == 0 && (event = inputs.Next(input)) != InputEvent::kEnd;) {
+       run.program.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
+    const InputLine& input = inputs.line();
     if (event == InputEvent::kEmptyInput) continue;
     const Line& line = input.line;
     // The mark may be an editor's or bytes of the password: which, only the user knows.
