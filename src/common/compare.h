@@ -30,8 +30,8 @@ inline bool SameBytes(const char* a, const char* b, std::size_t count) noexcept 
     return difference == 0;
   }
   // The last word overlaps the one before, so that no byte after count is read.
-  std::uint64_t difference = word(a + count - 8) ^ word(b + count - 8);
-  for (std::size_t at = 0; at + 8 < count; at += 8)
+  std::uint64_t difference = (word(a) ^ word(b)) | (word(a + count - 8) ^ word(b + count - 8));
+  for (std::size_t at = 8; at + 8 < count; at += 8)
     difference |= word(a + at) ^ word(b + at);
   return difference == 0;
 }

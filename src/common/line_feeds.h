@@ -4,6 +4,7 @@
 #ifndef PWSCRAMBLE_COMMON_LINE_FEEDS_H
 #define PWSCRAMBLE_COMMON_LINE_FEEDS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,8 +24,22 @@ inline constexpr std::size_t kLineFeedBlock = 64;
 // Bit i set when block[i] is an LF, for the kLineFeedBlock bytes at block.
 inline std::uint64_t LineFeedBitsPortable(const char* block) noexcept {
   std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kLineFeedBlock; ++i)
-    bits |= static_cast<std::uint64_t>(block[i] == '\n') << i;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < kLineFeedBlock; ++i)
+      bits |= static_cast<std::uint64_t>(block[i] == '\n') << i;
+    return bits;
+  }
+  // Eight bytes a word: a byte of the word XOR LFs is zero where the LF was, and the high bit
+  // of each such byte alone survives; a multiply gathers the eight high bits into one byte.
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t kGather = 0x0102040810204080;
+  for (std::size_t word = 0; word < kLineFeedBlock / 8; ++word) {
+    std::uint64_t x;
+    std::memcpy(&x, block + 8 * word, sizeof x);
+    x ^= 0x0A0A0A0A0A0A0A0A;
+    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    bits |= ((zero >> 7) * kGather >> 56) << (8 * word);
+  }
   return bits;
 }
 

@@ -44,6 +44,17 @@ TEST(LineFeedBits, OneBitForEachLineFeedOfTheBlock) {
     allBut[at] = '\x8A';
     blocks.push_back(allBut);
   }
+  // And blocks of bytes from a fixed generator, LFs among them at every eighth byte or so.
+  std::uint32_t state = 1;
+  for (int i = 0; i < 200; ++i) {
+    std::string block(kLineFeedBlock, '\0');
+    for (char& byte : block) {
+      state = state * 1664525 + 1013904223;
+      const auto value = static_cast<unsigned char>(state >> 24);
+      byte = value < 32 ? '\n' : static_cast<char>(value);
+    }
+    blocks.push_back(block);
+  }
   for (const Path& path : Paths()) {
     SCOPED_TRACE(path.name);
     for (const std::string& block : blocks) {
