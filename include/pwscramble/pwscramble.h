@@ -83,8 +83,8 @@ typedef enum pwscramble_status {
  *           NULL with a length above 0), PWSCRAMBLE_ERROR_TOO_LONG (length above 254),
  *           PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL, PWSCRAMBLE_ERROR_RANDOM.
  *  Reads exactly length bytes of password. Writes exactly the return value + 1 bytes at the start
- *  of out and nothing beyond them; on a failure it writes nothing. Its own copies of the
- *  password are cleared before it returns.
+ *  of out and nothing beyond them; on a failure it writes nothing. It reads the password where it
+ *  is, and what it derives from it while it works is cleared before it returns.
  */
 PWSCRAMBLE_API int pwscramble_encode(const void* password, size_t length, char* out,
                                      size_t out_size);
@@ -116,9 +116,9 @@ PWSCRAMBLE_API int pwscramble_encode_seeded(const void* password, size_t length,
  *           that is not a multiple of 3 or above PWSCRAMBLE_TEXT_MAX, a triple that does not
  *           read, fewer than three triples, or a length byte larger than the bytes that follow
  *           it), PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL (out_size below the password's length).
- *  Reads at most min(length, PWSCRAMBLE_TEXT_MAX + 2) bytes of text. Writes only out[0] to
- *  out[return - 1], and nothing on a failure. Its own copies of the text and the password are
- *  cleared before it returns.
+ *  Reads at most min(length, PWSCRAMBLE_TEXT_MAX + 2) bytes of text, where they are. Writes only
+ *  out[0] to out[return - 1], and nothing on a failure. The values of the triples that it keeps
+ *  while it works are cleared before it returns.
  */
 PWSCRAMBLE_API int pwscramble_decode(const char* text, size_t length, void* out, size_t out_size);
 
