@@ -4,16 +4,19 @@
 #ifndef PWSCRAMBLE_COMMON_LINE_FEEDS_H
 #define PWSCRAMBLE_COMMON_LINE_FEEDS_H
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// SSE2 is part of every x86-64 processor, so its path needs no choice at run time.
-// PWSCRAMBLE_FORCE_SCALAR (the CMake option) builds the portable path alone, for its tests.
+// SSE2 is part of every x86-64 processor, so its path needs no choice at run time. Elsewhere,
+// and in a build with PWSCRAMBLE_FORCE_SCALAR (the CMake option), the C library's memchr, which
+// is vectorised where the processor allows, finds the line feeds.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define PWSCRAMBLE_LINE_FEEDS_SSE2 1
+#if !defined(PWSCRAMBLE_FORCE_SCALAR)
+#define PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2 1
+#endif
 #endif
 
 namespace pwscramble {
@@ -21,36 +24,15 @@ namespace pwscramble {
 // The bytes of one block of LineFeedBits: one bit a byte in a 64-bit word.
 inline constexpr std::size_t kLineFeedBlock = 64;
 
-// Bit i set when block[i] is an LF, for the kLineFeedBlock bytes at block.
-inline std::uint64_t LineFeedBitsPortable(const char* block) noexcept {
-  std::uint64_t bits = 0;
-  if constexpr (std::endian::native != std::endian::little) {
-    for (std::size_t i = 0; i < kLineFeedBlock; ++i)
-      bits |= static_cast<std::uint64_t>(block[i] == '\n') << i;
-    return bits;
-  }
-  // Eight bytes a word: a byte of the word XOR LFs is zero where the LF was, and the high bit
-  // of each such byte alone survives; a multiply gathers the eight high bits into one byte.
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  constexpr std::uint64_t kGather = 0x0102040810204080;
-  for (std::size_t word = 0; word < kLineFeedBlock / 8; ++word) {
-    std::uint64_t x;
-    std::memcpy(&x, block + 8 * word, sizeof x);
-    x ^= 0x0A0A0A0A0A0A0A0A;
-    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    bits |= ((zero >> 7) * kGather >> 56) << (8 * word);
-  }
-  return bits;
-}
-
 // Whether one of the count bytes at bytes is an LF.
 inline bool HoldsLineFeedPortable(const char* bytes, std::size_t count) noexcept {
   return std::memchr(bytes, '\n', count) != nullptr;
 }
 
 #if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
-// LineFeedBitsPortable for a block at a multiple of 16 bytes.
-inline std::uint64_t LineFeedBitsSse2(const char* block) noexcept {
+// Bit i set when block[i] is an LF, for the kLineFeedBlock bytes at block, which is at a
+// multiple of 16 bytes.
+inline std::uint64_t LineFeedBits(const char* block) noexcept {
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const auto* const lanes = reinterpret_cast<const __m128i*>(block);
   const auto bits = [&](int lane) {
@@ -89,21 +71,14 @@ inline bool HoldsLineFeedSse2(const char* bytes, std::size_t count) noexcept {
 }
 #endif
 
-#if defined(PWSCRAMBLE_LINE_FEEDS_SSE2) && !defined(PWSCRAMBLE_FORCE_SCALAR)
-inline std::uint64_t LineFeedBits(const char* block) noexcept {
-  return LineFeedBitsSse2(block);
-}
+// Whether one of the count bytes at bytes is an LF, on the path this build takes.
 inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
   return HoldsLineFeedSse2(bytes, count);
-}
 #else
-inline std::uint64_t LineFeedBits(const char* block) noexcept {
-  return LineFeedBitsPortable(block);
-}
-inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
   return HoldsLineFeedPortable(bytes, count);
-}
 #endif
+}
 
 }  // namespace pwscramble
 

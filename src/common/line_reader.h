@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/line_feeds.h"
 #include "platform/platform.h"
@@ -67,9 +68,11 @@ class LineReader {
   static_assert(kChunkSize % kLineFeedBlock == 0);
 
  private:
-  // The first LF of the chunk at or after next_, whose bit it takes; nullptr when the chunk
-  // holds none. The blocks are looked at once each, one block ahead of next_ at most.
+  // The first LF of the chunk at or after next_; nullptr when the chunk holds none. With SSE2,
+  // the blocks are looked at once each, one block ahead of next_ at most, and the LF found
+  // gives up its bit.
   const char* FindLineFeed() noexcept {
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
     std::uint64_t bits = lineFeeds_;
     while (bits == 0) {
       if (scanned_ >= fill_) return nullptr;
@@ -78,6 +81,9 @@ class LineReader {
     }
     lineFeeds_ = bits & (bits - 1);
     return chunk_ + (scanned_ - kLineFeedBlock) + static_cast<unsigned>(std::countr_zero(bits));
+#else
+    return static_cast<const char*>(std::memchr(chunk_ + next_, '\n', fill_ - next_));
+#endif
   }
   // Keeps count bytes at bytes after the line's bytes so far, as many as the capacity allows.
   void Keep(const char* bytes, std::size_t count) noexcept;

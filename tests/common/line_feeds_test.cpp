@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The line-feed search, each path against the byte-by-byte answer: the portable one everywhere,
-// the SSE2 one where the processor has it.
+// The line-feed search against the byte-by-byte answer: the portable test of a password
+// everywhere, and where the processor has SSE2 its block bits and test of a password.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,14 +16,13 @@ namespace {
 
 struct Path {
   const char* name;
-  std::uint64_t (*bits)(const char*);
   bool (*holds)(const char*, std::size_t);
 };
 
 std::vector<Path> Paths() {
-  std::vector<Path> paths = {{"portable", LineFeedBitsPortable, HoldsLineFeedPortable}};
+  std::vector<Path> paths = {{"portable", HoldsLineFeedPortable}};
 #if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
-  paths.push_back({"sse2", LineFeedBitsSse2, HoldsLineFeedSse2});
+  paths.push_back({"sse2", HoldsLineFeedSse2});
 #endif
   return paths;
 }
@@ -32,6 +31,7 @@ std::vector<Path> Paths() {
 // compare or a masked one could take for an LF, and a zero byte.
 constexpr char kNeighbours[] = {'\r', '\x8A', '\x0B', '\x09', '\0', '\xFF'};
 
+#if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
 TEST(LineFeedBits, OneBitForEachLineFeedOfTheBlock) {
   std::vector<std::string> blocks;
   blocks.emplace_back(kLineFeedBlock, 'x');
@@ -55,19 +55,17 @@ TEST(LineFeedBits, OneBitForEachLineFeedOfTheBlock) {
     }
     blocks.push_back(block);
   }
-  for (const Path& path : Paths()) {
-    SCOPED_TRACE(path.name);
-    for (const std::string& block : blocks) {
-      std::uint64_t expected = 0;
-      for (std::size_t i = 0; i < kLineFeedBlock; ++i)
-        if (block[i] == '\n') expected |= std::uint64_t{1} << i;
-      // A block at a multiple of its size, as the line reader's blocks are.
-      alignas(kLineFeedBlock) char aligned[kLineFeedBlock];
-      block.copy(aligned, kLineFeedBlock);
-      EXPECT_EQ(path.bits(aligned), expected) << testing::PrintToString(block);
-    }
+  for (const std::string& block : blocks) {
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < kLineFeedBlock; ++i)
+      if (block[i] == '\n') expected |= std::uint64_t{1} << i;
+    // A block at a multiple of its size, as the line reader's blocks are.
+    alignas(kLineFeedBlock) char aligned[kLineFeedBlock];
+    block.copy(aligned, kLineFeedBlock);
+    EXPECT_EQ(LineFeedBits(aligned), expected) << testing::PrintToString(block);
   }
 }
+#endif
 
 // Every length a decoded password can have and more, with an LF at each place or none. The bytes
 // lie alone on the heap, so that a read past the count shows under AddressSanitizer.
