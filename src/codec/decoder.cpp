@@ -130,6 +130,15 @@ std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t*
   return ReadTriplesScalarIn(text, count, out);
 }
 
+bool DecodeInPlaceScalar(char* text, std::size_t n, ShortText& result) noexcept {
+  return decoding::DecodeInPlace<PathKind::kScalar>(text, n, result);
+}
+
+int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
+                     std::size_t outSize) noexcept {
+  return decoding::DecodeInto<PathKind::kScalar>(text, n, out, outSize);
+}
+
 bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept {
   result.bytes[0] = 0;
   if (text == nullptr) return false;
@@ -142,7 +151,7 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
 #else
   (void)path;
 #endif
-  return decoding::DecodeInPlace<PathKind::kScalar>(text, n, result);
+  return DecodeInPlaceScalar(text, n, result);
 }
 
 int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
@@ -152,12 +161,7 @@ int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, st
 #else
   (void)path;
 #endif
-  return decoding::DecodeInto<PathKind::kScalar>(text, length, out, outSize);
-}
-
-int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
-               std::size_t outSize) noexcept {
-  return DecodeIntoOn(ChosenPath(), text, length, out, outSize);
+  return DecodeIntoScalar(text, length, out, outSize);
 }
 
 bool IsEncoderForm(const char* text, std::size_t length) noexcept {

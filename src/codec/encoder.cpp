@@ -46,9 +46,4 @@ std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, ch
   return EncodeOn(ChosenPath(), password, seed, out);
 }
 
-std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                            char* out) noexcept {
-  return EncodeBytesOn(ChosenPath(), password, length, seed, out);
-}
-
 }  // namespace pwscramble

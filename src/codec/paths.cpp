@@ -93,4 +93,20 @@ const CodecPath& ChosenPath() noexcept {
 #endif
 }
 
+// The library's two entry points that every call of its C interface takes are here, beside the
+// choice, so that the choice is read inline and the call goes straight on to the path's function
+// with its arguments as they came.
+int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
+               std::size_t outSize) noexcept {
+#if PWSCRAMBLE_HAVE_AVX2
+  if (ChosenPath().kind == PathKind::kAvx2) return DecodeIntoAvx2(text, length, out, outSize);
+#endif
+  return DecodeIntoScalar(text, length, out, outSize);
+}
+
+std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                            char* out) noexcept {
+  return EncodeBytesOn(ChosenPath(), password, length, seed, out);
+}
+
 }  // namespace pwscramble

@@ -67,6 +67,12 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
 int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
                  std::size_t outSize) noexcept;
 
+// The decoder of decoder_core.h on the scalar path, for a text of n bytes before its terminator
+// decoded in place, and for one read as it is.
+bool DecodeInPlaceScalar(char* text, std::size_t n, ShortText& result) noexcept;
+int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
+                     std::size_t outSize) noexcept;
+
 // The scalar path's loops, which the vector path uses for what is shorter than its vectors, and
 // the vector path's (vector_avx2.cpp).
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
