@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "codec/clear.h"
 #include "codec/internal.h"
@@ -104,10 +105,6 @@ inline int TripleValueAt(char* triple) noexcept {
   return value;
 }
 
-inline int TripleValueAt(const char* triple) noexcept {
-  return TripleValue(triple);
-}
-
 // The loops of path kind K, for a text decoded in place or read as it is.
 template <PathKind K, typename Char>
 inline std::size_t ReadTriples(Char* text, std::size_t count, std::uint8_t* out) noexcept {
@@ -134,34 +131,47 @@ inline void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_
 template <PathKind K, typename Char>
 int ReadValues(Char* text, std::size_t n, std::uint8_t* values) noexcept {
   if (n == 0 || n % 3 != 0) return kNotATriple;
-
-  // The last triple is read first; it is followed by the text's own terminator.
-  const int tail = TripleValue(text + n - 3);
-  if (tail == kNotATriple) return kNotATriple;
-
-  // Then the others in order, and the last again, which reads as before. Triple t lands at
-  // values[t]. Runs of triples in the encoder's form go through the path's loop, the first
-  // triple among them; a triple in any other form is read by the general rule, which leaves a
-  // zero byte behind one that fails.
   const std::size_t triples = n / 3;
-  std::size_t t = ReadTriples<K>(text, triples, values);
-  if (t == 0) {
-    const int lead = TripleValueAt(text);
-    if (lead == kNotATriple) return kNotATriple;
-    values[0] = static_cast<std::uint8_t>(lead);
-    t = 1 + ReadTriples<K>(text + 3, triples - 1, values + 1);
-  }
-  if (triples < 3) return kNotATriple;  // no body triple, so no length byte
-  while (t < triples - 1) {
-    const int value = TripleValueAt(text + 3 * t);
-    if (value == kNotATriple) return kNotATriple;
-    values[t] = static_cast<std::uint8_t>(value);
-    ++t;
-    t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
-  }
+  if constexpr (std::is_const_v<Char>) {
+    // A text that stays as it is shows no order of reading: it decodes when every triple reads,
+    // so its triples are read once each, in order.
+    if (triples < 3) return kNotATriple;  // no body triple, so no length byte
+    std::size_t t = ReadTriples<K>(text, triples, values);
+    while (t < triples) {
+      const int value = TripleValue(text + 3 * t);
+      if (value == kNotATriple) return kNotATriple;
+      values[t] = static_cast<std::uint8_t>(value);
+      ++t;
+      t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
+    }
+  } else {
+    // The last triple is read first; it is followed by the text's own terminator.
+    const int tail = TripleValue(text + n - 3);
+    if (tail == kNotATriple) return kNotATriple;
 
-  // The runs stop before the last triple when it is in another form; its value is the one read.
-  values[triples - 1] = static_cast<std::uint8_t>(tail);
+    // Then the others in order, and the last again, which reads as before. Triple t lands at
+    // values[t]. Runs of triples in the encoder's form go through the path's loop, the first
+    // triple among them; a triple in any other form is read by the general rule, which leaves a
+    // zero byte behind one that fails.
+    std::size_t t = ReadTriples<K>(text, triples, values);
+    if (t == 0) {
+      const int lead = TripleValueAt(text);
+      if (lead == kNotATriple) return kNotATriple;
+      values[0] = static_cast<std::uint8_t>(lead);
+      t = 1 + ReadTriples<K>(text + 3, triples - 1, values + 1);
+    }
+    if (triples < 3) return kNotATriple;  // no body triple, so no length byte
+    while (t < triples - 1) {
+      const int value = TripleValueAt(text + 3 * t);
+      if (value == kNotATriple) return kNotATriple;
+      values[t] = static_cast<std::uint8_t>(value);
+      ++t;
+      t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
+    }
+    // The runs stop before the last triple when it is in another form; its value is the one
+    // read first.
+    values[triples - 1] = static_cast<std::uint8_t>(tail);
+  }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
   // completed with invented bytes. Body byte 1, the length, takes the tail salt.
