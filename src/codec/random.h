@@ -65,39 +65,38 @@ class EncodingDraws {
   constexpr std::uint8_t TailSalt() const noexcept { return tailSalt_; }
 
   // The draws of the mask digits of count triples, at out; out has room for count rounded up to
-  // a multiple of 11, which are all written. Called once an encoding.
+  // a multiple of 11, which are all written. Called once an encoding. Both halves of an output
+  // are taken in one round, the low one first, so that no half waits in the object between
+  // rounds.
   void Digits(std::uint8_t* out, std::size_t count) noexcept {
-    for (std::size_t written = 0; written < count; written += kDigitsADraw) {
-      std::uint32_t pool = NextHalf();
-      while (pool >= 2 * kSevenToThe11)
-        pool = NextHalf();
-      if (pool >= kSevenToThe11) pool -= kSevenToThe11;
-      const std::uint32_t low = pool % kSevenToThe4;
-      const std::uint32_t rest = pool / kSevenToThe4;
-      std::memcpy(out + written, kBaseSeven.digits[low], 4);
-      std::memcpy(out + written + 4, kBaseSeven.digits[rest % kSevenToThe4], 4);
-      // The top three digits: what is left is below 7^3.
-      std::memcpy(out + written + 8, kBaseSeven.digits[rest / kSevenToThe4], 3);
+    std::uint8_t* next = out;
+    std::uint8_t* const end = out + count;
+    while (next < end) {
+      const std::uint64_t output = Next64(source_);
+      next = Eleven(static_cast<std::uint32_t>(output), next);
+      if (next < end) next = Eleven(static_cast<std::uint32_t>(output >> 32), next);
     }
   }
 
  private:
-  std::uint32_t NextHalf() noexcept {
-    if (haveHigh_) {
-      haveHigh_ = false;
-      return high_;
-    }
-    const std::uint64_t output = Next64(source_);
-    high_ = static_cast<std::uint32_t>(output >> 32);
-    haveHigh_ = true;
-    return static_cast<std::uint32_t>(output);
+  // Writes the eleven draws of a half below 2 * 7^11 at out and returns the place after them;
+  // returns out, having written nothing that counts, for a half that is dropped.
+  static std::uint8_t* Eleven(std::uint32_t pool, std::uint8_t* out) noexcept {
+    const bool kept = pool < 2 * kSevenToThe11;
+    if (pool >= kSevenToThe11) pool -= kSevenToThe11;
+    const std::uint32_t low = pool % kSevenToThe4;
+    const std::uint32_t rest = pool / kSevenToThe4;
+    std::memcpy(out, kBaseSeven.digits[low], 4);
+    std::memcpy(out + 4, kBaseSeven.digits[rest % kSevenToThe4], 4);
+    // The top three digits: what is left is below 7^3 for a half that is kept; a dropped one's
+    // index is kept within the table, and its digits are overwritten.
+    std::memcpy(out + 8, kBaseSeven.digits[(rest / kSevenToThe4) % kSevenToThe4], 3);
+    return kept ? out + kDigitsADraw : out;
   }
 
   RandomSource source_;
   std::uint8_t leadSalt_ = 0;
   std::uint8_t tailSalt_ = 0;
-  bool haveHigh_ = false;
-  std::uint32_t high_ = 0;
 };
 
 }  // namespace pwscramble
