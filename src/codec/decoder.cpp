@@ -130,12 +130,13 @@ std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t*
   return ReadTriplesScalarIn(text, count, out);
 }
 
-bool DecodeInPlaceScalar(char* text, std::size_t n, ShortText& result) noexcept {
+__attribute__((flatten)) bool DecodeInPlaceScalar(char* text, std::size_t n,
+                                                  ShortText& result) noexcept {
   return decoding::DecodeInPlace<PathKind::kScalar>(text, n, result);
 }
 
-int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
-                     std::size_t outSize) noexcept {
+__attribute__((flatten)) int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
+                                              std::size_t outSize) noexcept {
   return decoding::DecodeInto<PathKind::kScalar>(text, n, out, outSize);
 }
 

@@ -35,20 +35,4 @@ void ScrambleInverse(ShortText& text) noexcept {
   explicit_bzero(content.bytes, std::size_t{text.bytes[0]} + 1);
 }
 
-void UnscrambleBodyScalar(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
-                          std::uint8_t oddSalt, std::uint8_t* out) noexcept {
-  // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
-  // the salt of every odd position is one and the same, and so is that of every even one, so
-  // the loop takes two positions a round and looks up no salt.
-  const bool oddLength = n % 2 == 1;
-  const std::uint8_t oddPositionSalt = oddLength ? oddSalt : evenSalt;
-  const std::uint8_t evenPositionSalt = oddLength ? evenSalt : oddSalt;
-  std::size_t i = 1;
-  for (; i < n; i += 2) {
-    out[i - 1] = InverseStep(static_cast<std::uint8_t>(body[n + 1 - i] ^ oddPositionSalt), i, n);
-    out[i] = InverseStep(static_cast<std::uint8_t>(body[n - i] ^ evenPositionSalt), i + 1, n);
-  }
-  if (i == n) out[i - 1] = InverseStep(static_cast<std::uint8_t>(body[1] ^ oddPositionSalt), i, n);
-}
-
 }  // namespace pwscramble
