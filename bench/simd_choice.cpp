@@ -6,15 +6,16 @@
 //     --benchmark_report_aggregates_only=true
 //
 // Times, on the same encoded texts, the library's ReadTriplesAvx2 (AVX2 intrinsics behind a
-// target attribute), the same kernel written with Highway under static dispatch (its AVX2
-// target alone) and under dynamic dispatch (libhwy picks the target), and the library's scalar
-// loop. Texts of 11 to 35 triples are those of passwords of 8 to 32 bytes, the line lengths of
-// bench/throughput.sh; 257 triples is the longest text. Lines8to32 takes texts of those lengths
-// in a random order, as a stream of lines gives them. Each call reads a fresh copy of its text
-// (the kernel rewrites mask digits in place); CopyOnly is that copy alone. Before timing, every
-// kernel must give the library's bytes on every timed text and on each of them with one byte
-// changed: the count, the values and the rewritten text; the program fails otherwise. Built
-// only where Highway's headers are found (Debian: libhwy-dev); the figures are never asserted.
+// target attribute), the same kernel written with Highway under static dispatch (the file
+// compiled for its AVX2 target alone), under target attributes with the caller choosing AVX2,
+// and under dynamic dispatch (libhwy picks the target), and the library's scalar loop. Texts of 11
+// to 35 triples are those of passwords of 8 to 32 bytes, the line lengths of bench/throughput.sh;
+// 257 triples is the longest text. Lines8to32 takes texts of those lengths in a random order, as a
+// stream of lines gives them. Each call reads a fresh copy of its text (the kernel rewrites mask
+// digits in place); CopyOnly is that copy alone. Before timing, every kernel must give the
+// library's bytes on every timed text and on each of them with one byte changed: the count, the
+// values and the rewritten text; the program fails otherwise. Built only where Highway's headers
+// are found (Debian: libhwy-dev); the figures are never asserted.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
       {"Avx2Intrinsics", BM_Read<pwscramble::ReadTriplesAvx2>, pwscramble::ReadTriplesAvx2},
       {"HighwayStatic", BM_Read<pwscramble_bench::ReadTriplesHighwayStatic>,
        pwscramble_bench::ReadTriplesHighwayStatic},
+      {"HighwayAttributes", BM_Read<pwscramble_bench::ReadTriplesHighwayAttributes>,
+       pwscramble_bench::ReadTriplesHighwayAttributes},
       {"HighwayDynamic", BM_Read<pwscramble_bench::ReadTriplesHighwayDynamic>,
        pwscramble_bench::ReadTriplesHighwayDynamic},
       {"Scalar", BM_Read<pwscramble::ReadTriplesScalar>, pwscramble::ReadTriplesScalar},

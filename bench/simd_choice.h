@@ -13,6 +13,10 @@ namespace pwscramble_bench {
 // only where the processor runs AVX2.
 std::size_t ReadTriplesHighwayStatic(char* text, std::size_t count, std::uint8_t* out) noexcept;
 
+// Highway's AVX2 target under target attributes, chosen by the caller
+// (simd_choice_attributes.cpp); call it only where the processor runs AVX2.
+std::size_t ReadTriplesHighwayAttributes(char* text, std::size_t count, std::uint8_t* out) noexcept;
+
 // Dynamic dispatch: every target Highway attains on this architecture, the best that the
 // processor runs chosen by libhwy on the first call (simd_choice_dynamic.cpp).
 std::size_t ReadTriplesHighwayDynamic(char* text, std::size_t count, std::uint8_t* out) noexcept;

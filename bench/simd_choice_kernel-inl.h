@@ -132,12 +132,15 @@ HWY_INLINE V TimesTen(V x) {
   return hn::Add(eight, two);
 }
 
-// The groups of kTriples (16 or 8) triples at text[0] and text[1] (which may overlap) when all
-// of them are in the encoder's form: their bytes to out[0] and out[1], their first characters
-// above '2' rewritten to '0'. Writes nothing and returns false otherwise.
+// The groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of them are
+// in the encoder's form: their bytes to outA and outB, their first characters above '2'
+// rewritten to '0'. Writes nothing and returns false otherwise.
 // Left to the compiler to inline or not, as the library's ReadGroups is.
 template <unsigned kTriples>
-bool ReadGroups(std::uint8_t* const* text, std::uint8_t* const* out) {
+bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8_t* outB) {
+  std::uint8_t* const text[2] = {reinterpret_cast<std::uint8_t*>(a),
+                                 reinterpret_cast<std::uint8_t*>(b)};
+  std::uint8_t* const out[2] = {outA, outB};
   constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
   constexpr bool kLastHalf = kTriples == 8;
   const D d;
@@ -192,31 +195,26 @@ bool ReadGroups(std::uint8_t* const* text, std::uint8_t* const* out) {
   return true;
 }
 
-template <unsigned kTriples>
-HWY_INLINE bool ReadGroupsAt(char* text, std::size_t a, std::size_t b, std::uint8_t* out) {
-  auto* const bytes = reinterpret_cast<std::uint8_t*>(text);
-  std::uint8_t* const texts[2] = {bytes + 3 * a, bytes + 3 * b};
-  std::uint8_t* const outs[2] = {out + a, out + b};
-  return ReadGroups<kTriples>(texts, outs);
-}
-
 // ReadTriplesAvx2's loop: pairs of groups, then the last one or two groups ending with the last
 // triple, then the scalar loop for what remains or fails.
 std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    if (!ReadGroupsAt<kGroup>(text, k, k + kGroup, out))
+    char* const a = text + 3 * k;
+    if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
       return k + pwscramble::ReadTriplesScalar(text + 3 * k, count - k, out + k);
   }
   if (k == count) return count;
   if (count >= kGroup && count - k > kGroup / 2) {
     const std::size_t last = count - kGroup;
     const std::size_t first = count - k > kGroup ? k : last;
-    if (ReadGroupsAt<kGroup>(text, first, last, out)) return count;
+    if (ReadGroups<kGroup>(text + 3 * first, text + 3 * last, out + first, out + last))
+      return count;
   } else if (count >= kGroup / 2) {
     const std::size_t last = count - kGroup / 2;
     const std::size_t first = count - k > kGroup / 2 ? k : last;
-    if (ReadGroupsAt<kGroup / 2>(text, first, last, out)) return count;
+    if (ReadGroups<kGroup / 2>(text + 3 * first, text + 3 * last, out + first, out + last))
+      return count;
   }
   return k + pwscramble::ReadTriplesScalar(text + 3 * k, count - k, out + k);
 }
