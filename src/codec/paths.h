@@ -39,8 +39,9 @@ struct CodecPath {
 // takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
 // not, stores the bytes read at out, rewrites each first character above '2' to '0', and returns
 // how many triples it read. Reads at most count triples, and writes nothing of the text after
-// the triples it returns. The overloads for a const text are the same reading, which leaves the
-// text as it is.
+// the triples it returns. out has room for count + 15 bytes: the vector path may write zero
+// bytes after the count values. The overloads for a const text are the same reading, which
+// leaves the text as it is.
 std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 std::size_t ReadTriplesOn(const CodecPath& path, const char* text, std::size_t count,

@@ -98,10 +98,46 @@ PWSCRAMBLE_AVX2 inline void Store2Half(void* a, void* b, __m256i v) {
   _mm_storel_epi64(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
 }
 
+// 0 to 15 twice, then bytes that clear (0x80): loaded at 32 - d for groups d bytes apart, the
+// shuffle that moves the second group's bytes from the first's end on to their places after
+// it, and clears what comes after the second group.
+constexpr std::uint8_t kJoin[48] = {
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+// The same for groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that clear
+// after them.
+constexpr std::uint8_t kJoinHalves[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples - 1)
+// bytes after the first, as one run from out: in one store of 2 * kTriples bytes, with zero
+// bytes after the second group, so that the unscrambling's loads of them, which cross from one
+// group into the other, are served from that one store; a load that takes bytes from two stores
+// waits for both to reach the cache.
+template <unsigned kTriples>
+PWSCRAMBLE_AVX2 inline void StoreJoined(__m256i values, std::size_t d, std::uint8_t* out) {
+  if constexpr (kTriples == 16) {
+    const __m256i join = Load2(kJoin, kJoin + 32 - d);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(values, join));
+  } else {
+    // Byte j from 8 on is byte j - d of the high lane, up to the second group's end; the low
+    // lane's first 8 bytes are the first group, and the second's are kept from byte 8 on.
+    const __m128i join = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kJoinHalves + 16 - d));
+    const __m128i second = _mm_and_si128(
+        _mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), join), _mm_set_epi64x(-1, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_move_epi64(_mm256_castsi256_si128(values)), second));
+  }
+}
+
 // Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
 // them are in the encoder's form: their bytes to outA and outB, their first characters above
 // '2' rewritten to '0' when Char is char (a text decoded in place); a const text is left as it
 // is. Writes nothing and returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
+// When outB is 1 to kTriples - 1 bytes after outA, the two groups' bytes are stored as one run
+// (StoreJoined), which may write zero bytes after outB's group, up to outA[2 * kTriples - 1].
 template <unsigned kTriples, typename Char>
 PWSCRAMBLE_AVX2 bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, std::uint8_t* outB) {
   constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
@@ -138,7 +174,10 @@ PWSCRAMBLE_AVX2 bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, std::uint8
   // The byte is the value modulo 256, which byte additions give.
   const __m256i values =
       _mm256_add_epi8(_mm256_add_epi8(hundreds, TimesTen(component[1])), component[2]);
-  if (kLastHalf) {
+  const auto apart = static_cast<std::size_t>(outB - outA);
+  if (apart != 0 && apart < kTriples) {
+    StoreJoined<kTriples>(values, apart, outA);
+  } else if (kLastHalf) {
     Store2Half(outA, outB, values);
   } else {
     Store2(outA, outB, values);

@@ -224,7 +224,7 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
 }
 
 TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
-  // Each three bytes stand at one place of 32 or of 12 triples that are otherwise all "917", so
+  // Each three bytes stand at one place of 32, 24 or 12 triples that are otherwise all "917", so
   // that a vector path meets them in every lane and part of its vectors of either width: the
   // path reads them like the forms table, or stops right before them and leaves them as they are,
   // and reads a text that stays as it is to the same values.
@@ -242,7 +242,8 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
       const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
       const auto c2 = static_cast<std::uint8_t>(bytes);
-      const std::size_t count = bytes % 2 == 0 ? kTriples : 12;
+      // 32 triples fill the vector path's groups; 12 and 24 make its two last groups overlap.
+      const std::size_t count = bytes % 3 == 0 ? kTriples : bytes % 3 == 1 ? 12 : 24;
       const std::size_t place = (bytes ^ (bytes >> 5)) % count;
       char text[3 * kTriples];
       std::memcpy(text, unread.data(), sizeof text);
@@ -272,6 +273,9 @@ TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOth
       agrees = agrees && sameAsLeft;
       for (std::size_t t = 0; t < count && agrees; ++t)
         agrees = t == place || out[t] == 17;
+      // After the values read, nothing or zero bytes.
+      for (std::size_t t = count; t < kTriples && agrees; ++t)
+        agrees = out[t] == 17 || out[t] == 0;
       if (agrees && encoderForm) {
         const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
         agrees = expected && out[place] == *expected;
