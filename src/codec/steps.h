@@ -5,6 +5,7 @@
 #ifndef PWSCRAMBLE_CODEC_STEPS_H
 #define PWSCRAMBLE_CODEC_STEPS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,15 +13,16 @@
 
 namespace pwscramble {
 
-// The mask that mixes the length in (0xFF where it is, 0 elsewhere) and the rotation as a
-// multiplier: a byte times 2^k holds the byte rotated left by k in its two bytes OR-ed together.
-// Testing the seven rules at every byte cost twice the instructions of the rest of the round
-// trip, and the multiply needs no test of k, so compilers vectorise the loops
+// The mask that mixes the length in (0xFF where it is, 0 elsewhere), and the rotation as its
+// amount k and as a multiplier: a byte times 2^k holds the byte rotated left by k in its two
+// bytes OR-ed together, which the vector passes compute 16 bytes at a time. Testing the seven
+// rules at every byte cost twice the instructions of the rest of the round trip
 // (bench/codec_instructions.sh).
 struct StepTable {
   std::uint8_t mixMask[256];
   std::uint16_t forward[256];  // 2^k for the rule's rotation, taken as a rotation left by k
   std::uint16_t inverse[256];  // 2^(8 - k), the rotation back
+  std::uint8_t left[256];      // k itself, for the scalar steps
 };
 
 constexpr StepTable MakeStepTable() noexcept {
@@ -35,6 +37,7 @@ constexpr StepTable MakeStepTable() noexcept {
     table.mixMask[i] = i % LengthMixRule.period == LengthMixRule.residue ? 0xFF : 0;
     table.forward[i] = static_cast<std::uint16_t>(1u << left);
     table.inverse[i] = static_cast<std::uint16_t>(1u << (8 - left));
+    table.left[i] = static_cast<std::uint8_t>(left);
   }
   return table;
 }
@@ -46,9 +49,12 @@ constexpr std::uint8_t RotateBy(unsigned byte, unsigned factor) noexcept {
   return static_cast<std::uint8_t>(product | (product >> 8));
 }
 
-// The forward step of position i (1 to 255) in a text of length n.
+// The forward step of position i (1 to 255) in a text of length n. It rotates with std::rotl,
+// which compilers make the processor's rotation where there is one, and the inverse step with
+// the multiply; each the way that took fewer instructions on x86-64 (callgrind of the programs
+// with the scalar path forced: std::rotl took 3 % off encoding and added 4 % to decoding).
 constexpr std::uint8_t ForwardStep(std::uint8_t byte, std::size_t i, std::uint8_t n) noexcept {
-  return RotateBy(static_cast<unsigned>(byte ^ (n & kSteps.mixMask[i])), kSteps.forward[i]);
+  return std::rotl(static_cast<std::uint8_t>(byte ^ (n & kSteps.mixMask[i])), kSteps.left[i]);
 }
 
 // The inverse step of position i in a text of length n: the rotation back, then the length mix.
