@@ -71,7 +71,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
 // Highway's baseline here: one lane a vector and no byte shuffles, so the library's scalar loop.
-std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) {
+[[maybe_unused]] std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) {
   return pwscramble::ReadTriplesScalar(text, count, out);
 }
 #else
@@ -196,8 +196,9 @@ bool ReadGroups(char* a, char* b, std::uint8_t* outA, std::uint8_t* outB) {
 }
 
 // ReadTriplesAvx2's loop: pairs of groups, then the last one or two groups ending with the last
-// triple, then the scalar loop for what remains or fails.
-std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) {
+// triple, then the scalar loop for what remains or fails. Maybe unused: a file that calls one
+// target's copy leaves the other targets' unused.
+[[maybe_unused]] std::size_t ReadTriples(char* text, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
     char* const a = text + 3 * k;
