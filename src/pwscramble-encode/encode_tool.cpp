@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "codec/random.h"
 #include "common/compare.h"
 #include "common/diagnostics.h"
 #include "common/inputs.h"
@@ -58,14 +59,27 @@ constexpr char kNotBack[] = "internal error: the encoded line does not decode ba
 // reported without being stored whole.
 constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 
-// Seeds for the encoder's salts and mask digits, read from the system's random source a batch
-// at a time: one system call for kSeedBatch lines instead of one a line. Every seed is used once.
+// Seeds for the encoder's salts and mask digits: the system's random source gives 8 bytes for
+// every kSeedBatch lines, one system call, and SplitMix64 stretches them into one seed a line.
+// Taking each line's 8 bytes from the system cost a quarter of the run's time, in the kernel's
+// ChaCha20 (bench/throughput.sh). Every line decodes without a key, so a salt keeps nothing
+// secret: it only has to be uniform and to differ from line to line, which SplitMix64's
+// outputs of one random state are.
 constexpr std::size_t kSeedBatch = 512;
 
 struct Seeds {
-  std::uint64_t batch[kSeedBatch];
-  std::size_t next;  // kSeedBatch: the batch is used up
+  RandomSource source;
+  std::size_t left;  // seeds still to take from source before the next system call
 };
+
+// Whether a seed is ready, asking the system for a new state when the batch is used up; false
+// when the random source gives no bytes.
+bool SeedReady(Seeds& seeds) noexcept {
+  if (seeds.left != 0) return true;
+  if (RandomBytes(&seeds.source.state, sizeof seeds.source.state) != 0) return false;
+  seeds.left = kSeedBatch;
+  return true;
+}
 
 struct Run {
   Program program;
@@ -73,15 +87,6 @@ struct Run {
   // What the self-check decodes each line back to; one buffer for the run, cleared at its end.
   char decodedBack[kMaxDecodedLength];
 };
-
-// Whether a seed is ready, reading the next batch when the last one is used up; false when the
-// random source gives no bytes.
-bool SeedReady(Seeds& seeds) noexcept {
-  if (seeds.next < kSeedBatch) return true;
-  if (RandomBytes(seeds.batch, sizeof seeds.batch) != 0) return false;
-  seeds.next = 0;
-  return true;
-}
 
 struct Refusal {
   const char* message;  // nullptr when the password is encoded
@@ -94,7 +99,8 @@ struct Refusal {
 [[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
   if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
-  const std::uint64_t seed = run.seeds.batch[run.seeds.next++];
+  --run.seeds.left;
+  const std::uint64_t seed = Next64(run.seeds.source);
   BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
@@ -209,7 +215,7 @@ int FinishOutputFile(Program& program, const char* output, PendingFile& pending)
 }  // namespace
 
 int RunEncodeTool(CommandLineArea& area) noexcept {
-  Run run = {Program(kProgram, kEncodeTrouble), {{}, kSeedBatch}, {}};
+  Run run = {Program(kProgram, kEncodeTrouble), {{0}, 0}, {}};
   constexpr int kPrompt = 'p';
   constexpr int kOutput = 'o';
   static constexpr struct option kOptions[] = {{"output", required_argument, nullptr, kOutput},

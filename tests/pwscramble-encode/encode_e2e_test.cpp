@@ -121,24 +121,28 @@ std::vector<BatchCase> BatchCases() {
 INSTANTIATE_TEST_SUITE_P(Inputs, EncodeBatch, ::testing::ValuesIn(BatchCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The salts come from the system's random source for every line, so repeating a password in one
-// batch repeats nothing of its line. The password is long enough that its mask digits make two
-// equal lines all but impossible.
+// Every line has a seed of its own, stretched from the system's random bytes, which are asked
+// for again every 512 lines and in every run: repeating a password, within a batch, across
+// batches or in another run, repeats nothing of its line. The password is long enough that its
+// mask digits make two equal lines all but impossible.
 TEST(EncodeBatchSalts, TheSamePasswordGivesDifferentLines) {
   const std::string password = "the same password, over and over again";
+  constexpr std::size_t kLines = 1100;  // three batches of seeds
   std::string input;
-  for (int i = 0; i < 20; ++i)
+  for (std::size_t i = 0; i < kLines; ++i)
     input += password + "\n";
-  const Outcome outcome = RunEncoder({}, input);
-  ASSERT_EQ(outcome.status, 0) << outcome.err;
-  ExpectEncodedLines(outcome.out, std::vector<std::optional<std::string>>(20, password));
   std::set<std::string> lines;
-  for (std::size_t start = 0; start < outcome.out.size();) {
-    const std::size_t end = outcome.out.find('\n', start);
-    lines.insert(outcome.out.substr(start, end - start));
-    start = end + 1;
+  for (int run = 0; run < 2; ++run) {
+    const Outcome outcome = RunEncoder({}, input);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    ExpectEncodedLines(outcome.out, std::vector<std::optional<std::string>>(kLines, password));
+    for (std::size_t start = 0; start < outcome.out.size();) {
+      const std::size_t end = outcome.out.find('\n', start);
+      lines.insert(outcome.out.substr(start, end - start));
+      start = end + 1;
+    }
   }
-  EXPECT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines.size(), 2 * kLines);
 }
 
 // Output to /dev/null, a character device that is no terminal, goes out in buffers of 64 KiB as
