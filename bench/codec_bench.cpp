@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The library's speed beside what a user would take instead: OpenSSL's base64 on the same bytes.
 //
-// Every benchmark runs for passwords of 8, 64 and 254 bytes and reports bytes per second of
-// password. After the run the program prints ratios from this one run: the round trip, the
-// encoder and the decoder of 254 bytes against base64's, and the per-byte cost at 254 bytes
-// against that at 64. The figures are measured, never held to a limit.
+// Every benchmark but the two of pwscramble-encode's work on a line runs for passwords of 8, 64
+// and 254 bytes and reports bytes per second of password. After the run the program prints ratios
+// from this one run: the round trip, the encoder and the decoder of 254 bytes against base64's, and
+// the per-byte cost at 254 bytes against that at 64. The figures are measured, never held to a
+// limit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pwscramble/pwscramble.h"
 #include "pwscramble/pwscramble.hpp"
 
 #if PWSCRAMBLE_BENCH_OPENSSL
@@ -120,9 +123,13 @@ void BM_RoundTripSeeded(benchmark::State& state) {
 // mean and median: on a shared machine other work only ever adds time, so the least is the
 // steadiest estimate of what a call costs. (In the min rows the bytes-per-second column is the
 // least rate, not the rate of the least time.)
-void Lengths(benchmark::internal::Benchmark* b) {
-  b->Arg(8)->Arg(64)->Arg(254)->ComputeStatistics(
+void LeastOfRepetitions(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics(
       "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+void Lengths(benchmark::internal::Benchmark* b) {
+  LeastOfRepetitions(b->Arg(8)->Arg(64)->Arg(254));
 }
 
 BENCHMARK(BM_Encode)->Apply(Lengths);
@@ -130,6 +137,66 @@ BENCHMARK(BM_EncodeSeeded)->Apply(Lengths);
 BENCHMARK(BM_Decode)->Apply(Lengths);
 BENCHMARK(BM_RoundTrip)->Apply(Lengths);
 BENCHMARK(BM_RoundTripSeeded)->Apply(Lengths);
+
+// The work of pwscramble-encode on a line without its reading and writing: the passwords of
+// bench/throughput.sh's kind (8 to 32 printable bytes, blanks among them), encoded into a buffer
+// through the C interface as the program does, and with its self-check, the decoding of the line
+// and the comparison with the password. Time per line, over 1024 passwords in turn.
+class LinePasswords {
+ public:
+  LinePasswords() {
+    std::uint32_t state = 20240601u;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    for (std::string& password : passwords_) {
+      password.resize(8 + (next() >> 16) % 25);
+      for (char& c : password)
+        c = static_cast<char>(32 + (next() >> 16) % 95);
+    }
+  }
+
+  const std::string& Next() {
+    const std::string& password = passwords_[next_];
+    next_ = (next_ + 1) % kCount;
+    return password;
+  }
+
+ private:
+  static constexpr std::size_t kCount = 1024;
+  std::string passwords_[kCount];
+  std::size_t next_ = 0;
+};
+
+template <bool kChecked>
+void LineEncoding(benchmark::State& state) {
+  LinePasswords passwords;
+  char line[PWSCRAMBLE_ENCODED_MAX];
+  char back[PWSCRAMBLE_PASSWORD_MAX];
+  std::uint64_t seed = 1;
+  std::int64_t refused = 0;
+  for (auto _ : state) {
+    const std::string& password = passwords.Next();
+    const int digits =
+        pwscramble_encode_seeded(password.data(), password.size(), seed++, line, sizeof line);
+    if constexpr (kChecked) {
+      const int length =
+          pwscramble_decode(line, static_cast<std::size_t>(digits), back, sizeof back);
+      refused += length != static_cast<int>(password.size()) ||
+                 std::memcmp(back, password.data(), password.size()) != 0;
+    }
+    benchmark::DoNotOptimize(line);
+  }
+  if (refused != 0) state.SkipWithError("a line did not decode back to its password");
+}
+
+void BM_LineEncode(benchmark::State& state) {
+  LineEncoding<false>(state);
+}
+void BM_LineEncodeChecked(benchmark::State& state) {
+  LineEncoding<true>(state);
+}
+
+BENCHMARK(BM_LineEncode)->Apply(LeastOfRepetitions);
+BENCHMARK(BM_LineEncodeChecked)->Apply(LeastOfRepetitions);
 
 #if PWSCRAMBLE_BENCH_OPENSSL
 // base64 of a 254-byte input: 340 characters and the zero that EVP_EncodeBlock writes.
