@@ -18,11 +18,13 @@
 // are found (Debian: libhwy-dev); the figures are never asserted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,7 +159,10 @@ struct Choice {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (pwscramble::VectorPath() == nullptr) {
+  const std::span<const pwscramble::CodecPath> vector = pwscramble::VectorPaths();
+  if (std::none_of(vector.begin(), vector.end(), [](const pwscramble::CodecPath& path) {
+        return path.kind == pwscramble::PathKind::kAvx2;
+      })) {
     std::fprintf(stderr, "simd_choice: this processor does not run AVX2, which it compares\n");
     return 1;
   }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Highway kernel as the library could take it without whole-file instruction-set flags:
 // foreach_target.h compiles it under target attributes for AVX2 and for the baseline, which
-// Highway always keeps, and the caller chooses AVX2 itself, as the library's VectorPath does;
+// Highway always keeps, and the caller chooses AVX2 itself, as the library's VectorPaths does;
 // no dispatch table and nothing from libhwy.
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
 #undef HWY_TARGET_INCLUDE

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -77,8 +78,8 @@ Decoding DecodeOn(const CodecPath& path, std::string_view input) {
 void CheckDecoding(std::string_view input) {
   const std::string_view text = input.substr(0, input.find('\0'));
   Decoding scalar = DecodeOn(pwscramble::ScalarPath(), input);
-  if (const CodecPath* vector = pwscramble::VectorPath()) {
-    Decoding other = DecodeOn(*vector, input);
+  for (const CodecPath& vector : pwscramble::VectorPaths()) {
+    Decoding other = DecodeOn(vector, input);
     FUZZ_REQUIRE(other.accepted == scalar.accepted);
     FUZZ_REQUIRE(ContentOf(other.result) == ContentOf(scalar.result));
     FUZZ_REQUIRE(std::memcmp(other.text.data(), scalar.text.data(), input.size() + 1) == 0);
@@ -131,9 +132,9 @@ void CheckEncoding(std::string_view input) {
   HeapBytes scalar = HeapBytes::Filled(size, '#');
   FUZZ_REQUIRE(pwscramble::EncodeOn(pwscramble::ScalarPath(), password, seed, scalar.data()) ==
                size - 1);
-  if (const CodecPath* vector = pwscramble::VectorPath()) {
+  for (const CodecPath& vector : pwscramble::VectorPaths()) {
     HeapBytes other = HeapBytes::Filled(size, '#');
-    FUZZ_REQUIRE(pwscramble::EncodeOn(*vector, password, seed, other.data()) == size - 1);
+    FUZZ_REQUIRE(pwscramble::EncodeOn(vector, password, seed, other.data()) == size - 1);
     FUZZ_REQUIRE(other.view() == scalar.view());
   }
 }

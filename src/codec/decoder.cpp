@@ -147,8 +147,9 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
   const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
   if (end == nullptr) return false;
   const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if (path.kind == PathKind::kAvx2) return DecodeInPlaceAvx2(text, n, result);
+  if (path.kind == PathKind::kSse41) return DecodeInPlaceSse41(text, n, result);
 #else
   (void)path;
 #endif
@@ -157,8 +158,9 @@ bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexc
 
 int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
                  std::size_t outSize) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if (path.kind == PathKind::kAvx2) return DecodeIntoAvx2(text, length, out, outSize);
+  if (path.kind == PathKind::kSse41) return DecodeIntoSse41(text, length, out, outSize);
 #else
   (void)path;
 #endif

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The decoder, written once for every path: the reading of the triples, the checks and the
 // writing of the password, as templates over the path's kind, which decoder.cpp instantiates for
-// the scalar path and vector_avx2.cpp, inside functions built for AVX2, for the vector path, so
-// that each path's decoding is one function with its loops inlined. Internal to the codec.
+// the scalar path and vector_avx2.cpp and vector_sse41.cpp, inside functions built for their
+// targets, for the vector paths, so that each path's decoding is one function with its loops
+// inlined. Internal to the codec.
 #ifndef PWSCRAMBLE_CODEC_DECODER_CORE_H
 #define PWSCRAMBLE_CODEC_DECODER_CORE_H
 
@@ -108,8 +109,9 @@ inline int TripleValueAt(char* triple) noexcept {
 // The loops of path kind K, for a text decoded in place or read as it is.
 template <PathKind K, typename Char>
 inline std::size_t ReadTriples(Char* text, std::size_t count, std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if constexpr (K == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+  if constexpr (K == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
 #endif
   return ReadTriplesScalar(text, count, out);
 }
@@ -117,8 +119,9 @@ inline std::size_t ReadTriples(Char* text, std::size_t count, std::uint8_t* out)
 template <PathKind K>
 inline void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                            std::uint8_t oddSalt, std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if constexpr (K == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, out);
+  if constexpr (K == PathKind::kSse41) return UnscrambleBodySse41(body, n, evenSalt, oddSalt, out);
 #endif
   UnscrambleBodyScalar(body, n, evenSalt, oddSalt, out);
 }

@@ -5,8 +5,9 @@
 #include "codec/steps.h"
 
 #include <atomic>
+#include <span>
 
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
 #include <cpuid.h>
 #endif
 
@@ -15,22 +16,26 @@ namespace pwscramble {
 namespace {
 
 constexpr CodecPath kScalarPath = {"scalar", PathKind::kScalar};
-#if PWSCRAMBLE_HAVE_AVX2
-constexpr CodecPath kAvx2Path = {"avx2", PathKind::kAvx2};
-#endif
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
+// Widest first, so that the paths a processor runs are one run of them.
+constexpr CodecPath kVectorPaths[] = {{"avx2", PathKind::kAvx2}, {"sse4.1", PathKind::kSse41}};
 
-#if PWSCRAMBLE_HAVE_AVX2
-// AVX2 in the processor, and the system saving the vector registers across task switches.
-bool ProcessorRunsAvx2() noexcept {
+// The bits of the vector paths that the processor runs: 1 SSE4.1 (with SSSE3), 2 AVX2 with the
+// system saving the AVX registers across task switches.
+constexpr int kRunsSse41 = 1;
+constexpr int kRunsAvx2 = 2;
+
+int ProcessorRuns() noexcept {
   unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return 0;
+  int runs = (c & bit_SSSE3) != 0 && (c & bit_SSE4_1) != 0 ? kRunsSse41 : 0;
   const bool osSavesState = (c & bit_OSXSAVE) != 0;
-  if (!osSavesState || (c & bit_AVX) == 0) return false;
+  if (!osSavesState || (c & bit_AVX) == 0) return runs;
   unsigned low = 0, high = 0;
   __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6) != 6) return false;  // SSE and AVX state
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return (b & bit_AVX2) != 0;
+  if ((low & 6) != 6) return runs;  // SSE and AVX state
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return runs;
+  return (b & bit_AVX2) != 0 ? runs | kRunsAvx2 : runs;
 }
 #endif
 
@@ -38,24 +43,27 @@ bool ProcessorRunsAvx2() noexcept {
 
 std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, char* text, std::size_t count,
                           std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+  if (path.kind == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
 #endif
   return ReadTriplesScalar(text, count, out);
 }
 
 std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, const char* text,
                           std::size_t count, std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
+  if (path.kind == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
 #endif
   return ReadTriplesScalar(text, count, out);
 }
 
 std::size_t EncodeBytesOn([[maybe_unused]] const CodecPath& path, const std::uint8_t* password,
                           std::uint8_t length, std::uint64_t seed, char* out) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, length, seed, out);
+  if (path.kind == PathKind::kSse41) return EncodeSse41(password, length, seed, out);
 #endif
   return EncodeScalar(password, length, seed, out);
 }
@@ -69,18 +77,24 @@ const CodecPath& ScalarPath() noexcept {
   return kScalarPath;
 }
 
-const CodecPath* VectorPath() noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
+std::span<const CodecPath> VectorPaths() noexcept {
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
   // A benign race: every thread that finds no answer yet computes the same one.
-  static std::atomic<int> runs{-1};
-  int known = runs.load(std::memory_order_relaxed);
-  if (known < 0) {
-    known = ProcessorRunsAvx2() ? 1 : 0;
-    runs.store(known, std::memory_order_relaxed);
+  static std::atomic<int> known{-1};
+  int runs = known.load(std::memory_order_relaxed);
+  if (runs < 0) {
+    runs = ProcessorRuns();
+#if PWSCRAMBLE_NO_AVX2
+    runs &= ~kRunsAvx2;
+#endif
+    known.store(runs, std::memory_order_relaxed);
   }
-  return known != 0 ? &kAvx2Path : nullptr;
+  const std::span<const CodecPath> paths(kVectorPaths);
+  const std::size_t first = (runs & kRunsAvx2) != 0 ? 0 : 1;
+  const std::size_t end = (runs & kRunsSse41) != 0 ? 2 : 1;
+  return first < end ? paths.subspan(first, end - first) : std::span<const CodecPath>();
 #else
-  return nullptr;
+  return {};
 #endif
 }
 
@@ -88,8 +102,15 @@ const CodecPath& ChosenPath() noexcept {
 #if PWSCRAMBLE_FORCE_SCALAR
   return kScalarPath;
 #else
-  const CodecPath* const vector = VectorPath();
-  return vector != nullptr ? *vector : kScalarPath;
+  // Kept, so that a call reads one pointer; the same benign race as above.
+  static std::atomic<const CodecPath*> chosen{nullptr};
+  const CodecPath* path = chosen.load(std::memory_order_relaxed);
+  if (path == nullptr) {
+    const std::span<const CodecPath> vector = VectorPaths();
+    path = vector.empty() ? &kScalarPath : &vector.front();
+    chosen.store(path, std::memory_order_relaxed);
+  }
+  return *path;
 #endif
 }
 
@@ -98,8 +119,10 @@ const CodecPath& ChosenPath() noexcept {
 // with its arguments as they came.
 int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
                std::size_t outSize) noexcept {
-#if PWSCRAMBLE_HAVE_AVX2
-  if (ChosenPath().kind == PathKind::kAvx2) return DecodeIntoAvx2(text, length, out, outSize);
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
+  const PathKind kind = ChosenPath().kind;
+  if (kind == PathKind::kAvx2) return DecodeIntoAvx2(text, length, out, outSize);
+  if (kind == PathKind::kSse41) return DecodeIntoSse41(text, length, out, outSize);
 #endif
   return DecodeIntoScalar(text, length, out, outSize);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The codec's two ways through its hot loops: a portable scalar one, and on x86-64 a vector one
-// (AVX2) chosen once from what the processor runs. Both give the same bytes for every input;
+// The codec's ways through its hot loops: a portable scalar one, and on x86-64 two vector ones
+// (AVX2, and SSE4.1 for the processors without AVX2), the widest the processor runs chosen once.
+// All give the same bytes for every input;
 // everything around the loops (the order of reading, the general triple rule, the checks) is
 // written once, in decoder.cpp and encoder.cpp. Internal to the codec, for its tests, fuzzers
 // and benchmarks.
@@ -11,20 +12,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "codec/internal.h"
 #include "codec/random.h"
 
-// The vector path is built for x86-64 with the compilers that take a target attribute.
+// The vector paths are built for x86-64 with the compilers that take a target attribute.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PWSCRAMBLE_HAVE_AVX2 1
+#define PWSCRAMBLE_HAVE_VECTOR_PATHS 1
 #else
-#define PWSCRAMBLE_HAVE_AVX2 0
+#define PWSCRAMBLE_HAVE_VECTOR_PATHS 0
 #endif
 
 namespace pwscramble {
 
-enum class PathKind : std::uint8_t { kScalar, kAvx2 };
+enum class PathKind : std::uint8_t { kScalar, kAvx2, kSse41 };
 
 // A path is a name and a kind; the calls below go to its functions directly rather than through
 // pointers, which the compilers' checks of indirect calls would have the library's users link
@@ -56,11 +58,13 @@ std::size_t EncodeBytesOn(const CodecPath& path, const std::uint8_t* password, s
 // The portable path, which every build has.
 const CodecPath& ScalarPath() noexcept;
 
-// The vector path when this build has one and the processor runs it; nullptr otherwise.
-const CodecPath* VectorPath() noexcept;
+// The vector paths of this build that the processor runs, widest first; none on other
+// processors and builds. A build configured with PWSCRAMBLE_NO_AVX2 leaves AVX2 out.
+std::span<const CodecPath> VectorPaths() noexcept;
 
-// The path that DecodeChecked and EncodePasswordInto take: the vector path when there is one,
-// unless the build was configured with PWSCRAMBLE_FORCE_SCALAR. Chosen on the first call.
+// The path that DecodeChecked and EncodePasswordInto take: the first of the vector paths when
+// there is one, unless the build was configured with PWSCRAMBLE_FORCE_SCALAR. Chosen on the
+// first call.
 const CodecPath& ChosenPath() noexcept;
 
 // DecodeChecked and DecodeInto on the given path.
@@ -74,24 +78,35 @@ bool DecodeInPlaceScalar(char* text, std::size_t n, ShortText& result) noexcept;
 int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
                      std::size_t outSize) noexcept;
 
-// The scalar path's loops, which the vector path uses for what is shorter than its vectors, and
-// the vector path's (vector_avx2.cpp).
+// The scalar path's loops, which the vector paths use for what is shorter than their vectors,
+// and the vector paths' (vector_kernels.h, built for each in vector_avx2.cpp and
+// vector_sse41.cpp).
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                          char* out) noexcept;
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
 std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesAvx2(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                        char* out) noexcept;
 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                         std::uint8_t oddSalt, std::uint8_t* out) noexcept;
-// The decoder of decoder_core.h on the vector path, for a text of n bytes before its terminator
+// The decoder of decoder_core.h on a vector path, for a text of n bytes before its terminator
 // decoded in place, and for one read as it is.
 bool DecodeInPlaceAvx2(char* text, std::size_t n, ShortText& result) noexcept;
 int DecodeIntoAvx2(const char* text, std::size_t n, std::uint8_t* out,
                    std::size_t outSize) noexcept;
+
+std::size_t ReadTriplesSse41(char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t ReadTriplesSse41(const char* text, std::size_t count, std::uint8_t* out) noexcept;
+std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                        char* out) noexcept;
+void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                         std::uint8_t oddSalt, std::uint8_t* out) noexcept;
+bool DecodeInPlaceSse41(char* text, std::size_t n, ShortText& result) noexcept;
+int DecodeIntoSse41(const char* text, std::size_t n, std::uint8_t* out,
+                    std::size_t outSize) noexcept;
 #endif
 
 // The three decimal digits of every byte value and a zero byte, in memory order, and for each

@@ -1,455 +1,181 @@
 // SPDX-License-Identifier: MIT
 // The vector path for x86-64 processors with AVX2, built with a target attribute so that the
-// rest of the library runs on any x86-64 processor. Each 256-bit register holds two groups of
-// 16 triples, one a 128-bit lane, so that two groups at any two places (the last one
-// overlapping the one before it) are read or written at once; what is shorter than a group is
-// left to the scalar loops, and gives the same bytes there.
+// rest of the library runs on any x86-64 processor: the layer of operations under the vector
+// loops (vector_kernels.h), where each 256-bit register holds two groups of 16 triples, one a
+// 128-bit lane, so that two groups at any two places (the last one overlapping the one before
+// it) are read or written at once.
 #include "codec/paths.h"
 
-#if PWSCRAMBLE_HAVE_AVX2
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
 
 #include <immintrin.h>
-#include <string.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
-#include "codec/clear.h"
 #include "codec/decoder_core.h"
 #include "codec/internal.h"
-#include "codec/random.h"
-#include "codec/steps.h"
 
-#define PWSCRAMBLE_AVX2 __attribute__((target("avx2")))
+#define PWSCRAMBLE_VECTOR_TARGET __attribute__((target("avx2")))
+#define PWSCRAMBLE_VECTOR_NAMESPACE avx2
 
-namespace pwscramble {
+namespace pwscramble::avx2 {
 
 namespace {
 
-constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit loads
+using Vec = __m256i;
 
-// The shuffle that gathers component c (0 the first character, 1 the tens, 2 the units) of the
-// 16 triples of a group from its q-th 16 bytes (q 0 to 2); 0x80 clears a byte.
-struct Shuffles {
-  std::uint8_t gather[3][3][16];   // [component][part]
-  std::uint8_t scatter[3][3][16];  // [part][component]: the inverse, for writing
-  std::uint8_t firstChar[3][16];   // 0xFF where the part holds a first character
-  std::uint8_t highest[3][16];     // the highest byte of the encoder's form at each place
-};
-
-constexpr Shuffles MakeShuffles() noexcept {
-  Shuffles s{};
-  for (unsigned q = 0; q < 3; ++q) {
-    for (unsigned j = 0; j < 16; ++j) {
-      const unsigned p = 16 * q + j;  // place in the group's 48 bytes
-      s.firstChar[q][j] = p % 3 == 0 ? 0xFF : 0;
-      s.highest[q][j] = p % 3 == 0 ? 0xFF : '9';
-      for (unsigned c = 0; c < 3; ++c) {
-        // Gathering: lane byte j of component c is triple j's character c, at place 3j + c.
-        const unsigned from = 3 * j + c;
-        s.gather[c][q][j] =
-            from >= 16 * q && from < 16 * q + 16 ? static_cast<std::uint8_t>(from - 16 * q) : 0x80;
-        // Scattering: place p holds character p % 3 of triple p / 3.
-        s.scatter[q][c][j] = p % 3 == c ? static_cast<std::uint8_t>(p / 3) : 0x80;
-      }
-    }
-  }
-  return s;
-}
-
-constexpr Shuffles kShuffles = MakeShuffles();
-
-PWSCRAMBLE_AVX2 inline __m256i Broadcast(const std::uint8_t* sixteen) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
-}
-
-PWSCRAMBLE_AVX2 inline __m256i Load2(const void* a, const void* b) {
+PWSCRAMBLE_VECTOR_TARGET inline Vec Load2(const void* a, const void* b) {
   const __m128i low = _mm_loadu_si128(static_cast<const __m128i*>(a));
   const __m128i high = _mm_loadu_si128(static_cast<const __m128i*>(b));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-PWSCRAMBLE_AVX2 inline void Store2(void* a, void* b, __m256i v) {
+PWSCRAMBLE_VECTOR_TARGET inline void Store2(void* a, void* b, Vec v) {
   _mm_storeu_si128(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
   _mm_storeu_si128(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
 }
 
-PWSCRAMBLE_AVX2 inline __m256i Splat(std::uint8_t byte) {
-  return _mm256_set1_epi8(static_cast<char>(byte));
-}
-
-// 10 * x for bytes of at most 25.
-PWSCRAMBLE_AVX2 inline __m256i TimesTen(__m256i x) {
-  const __m256i two = _mm256_add_epi8(x, x);
-  const __m256i eight = _mm256_add_epi8(_mm256_add_epi8(two, two), _mm256_add_epi8(two, two));
-  return _mm256_add_epi8(eight, two);
-}
-
-// Load2 and Store2 of 8 bytes a lane, the upper 8 bytes of each lane zero.
-PWSCRAMBLE_AVX2 inline __m256i Load2Half(const void* a, const void* b) {
+PWSCRAMBLE_VECTOR_TARGET inline Vec Load2Half(const void* a, const void* b) {
   const __m128i low = _mm_loadl_epi64(static_cast<const __m128i*>(a));
   const __m128i high = _mm_loadl_epi64(static_cast<const __m128i*>(b));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-PWSCRAMBLE_AVX2 inline void Store2Half(void* a, void* b, __m256i v) {
+PWSCRAMBLE_VECTOR_TARGET inline void Store2Half(void* a, void* b, Vec v) {
   _mm_storel_epi64(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
   _mm_storel_epi64(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
 }
 
-// 0 to 15 twice, then bytes that clear (0x80): loaded at 32 - d for groups d bytes apart, the
-// shuffle that moves the second group's bytes from the first's end on to their places after
-// it, and clears what comes after the second group.
-constexpr std::uint8_t kJoin[48] = {
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
-// The same for groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that clear
-// after them.
-constexpr std::uint8_t kJoinHalves[32] = {
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0,    1,    2,    3,    4,    5,    6,    7,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
-
-// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples - 1)
-// bytes after the first, as one run from out: in one store of 2 * kTriples bytes, with zero
-// bytes after the second group, so that the unscrambling's loads of them, which cross from one
-// group into the other, are served from that one store; a load that takes bytes from two stores
-// waits for both to reach the cache.
-template <unsigned kTriples>
-PWSCRAMBLE_AVX2 inline void StoreJoined(__m256i values, std::size_t d, std::uint8_t* out) {
-  if constexpr (kTriples == 16) {
-    const __m256i join = Load2(kJoin, kJoin + 32 - d);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(values, join));
-  } else {
-    // Byte j from 8 on is byte j - d of the high lane, up to the second group's end; the low
-    // lane's first 8 bytes are the first group, and the second's are kept from byte 8 on.
-    const __m128i join = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kJoinHalves + 16 - d));
-    const __m128i second = _mm_and_si128(
-        _mm_shuffle_epi8(_mm256_extracti128_si256(values, 1), join), _mm_set_epi64x(-1, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_move_epi64(_mm256_castsi256_si128(values)), second));
-  }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Zero() {
+  return _mm256_setzero_si256();
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
+  return _mm256_set1_epi8(static_cast<char>(byte));
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
+  return _mm256_set1_epi16(static_cast<short>(word));
+}
+// A constant, which the compiler keeps whole rather than loading a half and copying it.
+template <char... kBytes>
+PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
+  static_assert(sizeof...(kBytes) == 16);
+  return _mm256_setr_epi8(kBytes..., kBytes...);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
-// Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
-// them are in the encoder's form: their bytes to outA and outB, their first characters above
-// '2' rewritten to '0' when Char is char (a text decoded in place); a const text is left as it
-// is. Writes nothing and returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
-// When outB is 1 to kTriples - 1 bytes after outA, the two groups' bytes are stored as one run
-// (StoreJoined), which may write zero bytes after outB's group, up to outA[2 * kTriples - 1].
-template <unsigned kTriples, typename Char>
-PWSCRAMBLE_AVX2 bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, std::uint8_t* outB) {
-  constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
-  constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
-  __m256i part[kParts];
-  __m256i valid = _mm256_set1_epi8(-1);
-  for (unsigned q = 0; q < kParts; ++q) {
-    const bool half = kLastHalf && q + 1 == kParts;
-    part[q] = half ? Load2Half(a + 16 * q, b + 16 * q) : Load2(a + 16 * q, b + 16 * q);
-    // In the encoder's form when '0' <= byte <= highest: the clamped byte is the byte.
-    __m256i inForm = _mm256_cmpeq_epi8(
-        _mm256_min_epu8(_mm256_max_epu8(part[q], Splat('0')), Broadcast(kShuffles.highest[q])),
-        part[q]);
-    // The zero bytes above a half part are no triple's.
-    if (half) inForm = _mm256_or_si256(inForm, _mm256_setr_epi64x(0, -1, 0, -1));
-    valid = _mm256_and_si256(valid, inForm);
-  }
-  if (_mm256_movemask_epi8(valid) != -1) return false;
-
-  __m256i component[3];
-  for (unsigned c = 0; c < 3; ++c) {
-    __m256i gathered = _mm256_setzero_si256();
-    for (unsigned q = 0; q < kParts; ++q)
-      gathered = _mm256_or_si256(gathered,
-                                 _mm256_shuffle_epi8(part[q], Broadcast(kShuffles.gather[c][q])));
-    component[c] = _mm256_sub_epi8(gathered, Splat('0'));
-  }
-  // A first character '0' to '2' is its hundreds; every one above stands for 0.
-  const __m256i hundredsTable =
-      _mm256_setr_epi8(0, 100, static_cast<char>(200), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       100, static_cast<char>(200), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i hundreds =
-      _mm256_shuffle_epi8(hundredsTable, _mm256_min_epu8(component[0], Splat(3)));
-  // The byte is the value modulo 256, which byte additions give.
-  const __m256i values =
-      _mm256_add_epi8(_mm256_add_epi8(hundreds, TimesTen(component[1])), component[2]);
-  const auto apart = static_cast<std::size_t>(outB - outA);
-  if (apart != 0 && apart < kTriples) {
-    StoreJoined<kTriples>(values, apart, outA);
-  } else if (kLastHalf) {
-    Store2Half(outA, outB, values);
-  } else {
-    Store2(outA, outB, values);
-  }
-
-  if constexpr (!std::is_const_v<Char>) {
-    for (unsigned q = 0; q < kParts; ++q) {
-      const __m256i above2 =
-          _mm256_and_si256(Broadcast(kShuffles.firstChar[q]),
-                           _mm256_cmpeq_epi8(_mm256_max_epu8(part[q], Splat('3')), part[q]));
-      const __m256i rewritten = _mm256_blendv_epi8(part[q], Splat('0'), above2);
-      if (kLastHalf && q + 1 == kParts) {
-        Store2Half(a + 16 * q, b + 16 * q, rewritten);
-      } else {
-        Store2(a + 16 * q, b + 16 * q, rewritten);
-      }
-    }
-  }
-  return true;
+PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
+  return _mm256_add_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
+  return _mm256_sub_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
+  return _mm256_min_epu8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MaxU(Vec a, Vec b) {
+  return _mm256_max_epu8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec CmpEq(Vec a, Vec b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec And(Vec a, Vec b) {
+  return _mm256_and_si256(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Or(Vec a, Vec b) {
+  return _mm256_or_si256(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Shuffle(Vec v, Vec indices) {
+  return _mm256_shuffle_epi8(v, indices);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
+  return _mm256_blendv_epi8(a, b, mask);
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
+  return _mm256_movemask_epi8(v) == -1;
 }
 
-template <typename Char>
-PWSCRAMBLE_AVX2 std::size_t ReadTriplesIn(Char* text, std::size_t count, std::uint8_t* out) {
-  std::size_t k = 0;
-  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    Char* const a = text + 3 * k;
-    if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
-      return k + ReadTriplesScalar(a, count - k, out + k);
-  }
-  // The last groups end with the last triple and may overlap those before them, which read the
-  // same bytes again to the same values.
-  if (k == count) return count;
-  if (count >= kGroup && count - k > kGroup / 2) {
-    const std::size_t last = count - kGroup;
-    const std::size_t first = count - k > kGroup ? k : last;
-    if (ReadGroups<kGroup>(text + 3 * first, text + 3 * last, out + first, out + last))
-      return count;
-  } else if (count >= kGroup / 2) {
-    const std::size_t last = count - kGroup / 2;
-    const std::size_t first = count - k > kGroup / 2 ? k : last;
-    if (ReadGroups<kGroup / 2>(text + 3 * first, text + 3 * last, out + first, out + last))
-      return count;
-  }
-  return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
+  return _mm256_mulhi_epu16(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight8(Vec v) {
+  return _mm256_srli_epi16(v, 8);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
+  return _mm256_slli_epi16(v, 8);
 }
 
-}  // namespace
-
-PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(char* text, std::size_t count,
-                                            std::uint8_t* out) noexcept {
-  return ReadTriplesIn(text, count, out);
+PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
+  return _mm256_castsi256_si128(v);
+}
+PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
+  return _mm256_extracti128_si256(v, 1);
 }
 
-PWSCRAMBLE_AVX2 std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
-                                            std::uint8_t* out) noexcept {
-  return ReadTriplesIn(text, count, out);
+// One 32-byte store.
+PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
+                                                 const std::uint8_t* highShuffle) {
+  const __m128i identity = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i shuffle =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(identity),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle)), 1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(v, shuffle));
 }
 
-namespace {
-
-// 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
-constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-
-// Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
-// values and draws) to out: the hundreds digit of a value of 100 or more, its mask digit 3 +
-// draw otherwise, then the tens and units. A group of 8 is 24 bytes: 16 and then 8 a lane.
-template <unsigned kTriples>
-PWSCRAMBLE_AVX2 void WriteGroups(const std::uint8_t* values, const std::uint8_t* draws,
-                                 std::size_t a, std::size_t b, char* out) {
-  constexpr bool kHalf = kTriples == 8;
-  const __m256i v = kHalf ? Load2Half(values + a, values + b) : Load2(values + a, values + b);
-  const __m256i atLeast100 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(100)), v);
-  const __m256i atLeast200 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(200)), v);
-  const __m256i below100 =
-      _mm256_sub_epi8(_mm256_sub_epi8(v, _mm256_and_si256(atLeast100, Splat(100))),
-                      _mm256_and_si256(atLeast200, Splat(100)));
-  // Tens: the high half of x * 6554 is x / 10 for x below 100, in each 16-bit half.
-  const __m256i lowBytes = _mm256_and_si256(below100, _mm256_set1_epi16(0x00FF));
-  const __m256i highBytes = _mm256_srli_epi16(below100, 8);
-  const __m256i tenth = _mm256_set1_epi16(6554);
-  const __m256i tens = _mm256_or_si256(_mm256_mulhi_epu16(lowBytes, tenth),
-                                       _mm256_slli_epi16(_mm256_mulhi_epu16(highBytes, tenth), 8));
-  const __m256i units = _mm256_sub_epi8(below100, TimesTen(tens));
-  // The hundreds digit is '0' minus the two masks (each -1 where it holds).
-  const __m256i hundredsDigit =
-      _mm256_sub_epi8(_mm256_sub_epi8(Splat('0'), atLeast100), atLeast200);
-  const __m256i draw = kHalf ? Load2Half(draws + a, draws + b) : Load2(draws + a, draws + b);
-  const __m256i component[3] = {
-      _mm256_blendv_epi8(_mm256_add_epi8(draw, Splat('3')), hundredsDigit, atLeast100),
-      _mm256_add_epi8(tens, Splat('0')),
-      _mm256_add_epi8(units, Splat('0')),
-  };
-  for (unsigned q = 0; q < (kHalf ? 2 : 3); ++q) {
-    __m256i part = _mm256_setzero_si256();
-    for (unsigned c = 0; c < 3; ++c)
-      part = _mm256_or_si256(part,
-                             _mm256_shuffle_epi8(component[c], Broadcast(kShuffles.scatter[q][c])));
-    if (kHalf && q == 1) {
-      Store2Half(out + 3 * a + 16, out + 3 * b + 16, part);
-    } else {
-      Store2(out + 3 * a + 16 * q, out + 3 * b + 16 * q, part);
-    }
-  }
-}
-
-// The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed,
-// so that position j + 15 lands at at[0] and position j at at[15], and salted with salt, whose
-// lanes alternate as the body bytes' salts do from at on.
-PWSCRAMBLE_AVX2 inline void StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
-                                      __m128i salt, std::uint8_t* at) {
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m128i mix =
-      _mm_and_si128(_mm_set1_epi8(static_cast<char>(length)),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + j)));
-  const __m256i factors = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.forward + j));
-  const __m256i product =
-      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_xor_si128(bytes, mix)), factors);
+// The 16 bytes widened to 16 bits in one register.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::uint16_t* factors) {
+  const __m256i product = _mm256_mullo_epi16(
+      _mm256_cvtepu8_epi16(bytes), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors)));
   const __m256i rotated = _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)),
                                            _mm256_set1_epi16(0x00FF));
-  const __m128i stepped =
-      _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                   _mm_xor_si128(_mm_shuffle_epi8(stepped, reverse), salt));
-}
-
-// Body bytes 2 to length + 1 (values[2] on) of a password of 8 bytes or more: the forward step
-// of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
-// one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
-// its block also writes values[1] and up to 6 bytes before values, which the caller then
-// overwrites or clears.
-PWSCRAMBLE_AVX2 void ScrambleIntoBody(const std::uint8_t* password, std::uint8_t length,
-                                      std::uint8_t leadSalt, std::uint8_t tailSalt,
-                                      std::uint8_t* values) {
-  const __m128i lead = _mm_set1_epi8(static_cast<char>(leadSalt));
-  const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
-  // Body byte k takes the lead salt when k is even, the tail salt when odd.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(lead, tail), _mm_unpacklo_epi8(tail, lead)};
-  if (length < 16) {
-    // Bytes 0 to 7 from the first part; byte j from 8 on is byte j + 16 - length of the pair.
-    const __m128i pair = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(password)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(password + length - 8)));
-    const __m128i gather = _mm_add_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending)),
-        _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
-    // values + length - 14 is a body byte of the parity of length.
-    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, salts[length % 2], values + length - 14);
-    return;
-  }
-  const std::size_t last = length - 15u;
-  for (std::size_t j = 1;; j += 16) {
-    if (j > last) j = last;
-    // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(password + j - 1));
-    const std::size_t first = length - 13u - j;
-    StepBlock(bytes, j, length, salts[first % 2], values + first);
-    if (j == last) return;
-  }
+  return _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
 }
 
 }  // namespace
 
-PWSCRAMBLE_AVX2 std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length,
-                                       std::uint64_t seed, char* out) noexcept {
-  const std::size_t count = EncodedLength(length) / 3;
-  if (length < 8 || count < kGroup / 2) return EncodeScalar(password, length, seed, out);
+}  // namespace pwscramble::avx2
 
-  // The values of all triples in writing order, as EncodeScalar computes them one by one, and a
-  // mask digit draw for each; the scramble may write the bytes before the values as well.
-  EncodingDraws draws(seed);
-  const std::uint8_t leadSalt = draws.LeadSalt();
-  const std::uint8_t tailSalt = draws.TailSalt();
-  alignas(kClearBlock) std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t* const values = storage + kBodyLead;
-  std::uint8_t digits[kMaxEncodedDigits / 3 + kDigitsADraw];
-  ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
-  values[0] = leadSalt;
-  values[1] = length ^ tailSalt;
-  values[count - 1] = tailSalt;
-  draws.Digits(digits, count);
+#include "codec/vector_kernels.h"
 
-  if (count < kGroup) {
-    WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
-  } else {
-    std::size_t g = 0;
-    for (; count - g > 2 * kGroup; g += 2 * kGroup)
-      WriteGroups<kGroup>(values, digits, g, g + kGroup, out);
-    // The last two groups end with the last triple; they may overlap each other and the groups
-    // before them, and write the same bytes where they do.
-    const std::size_t last = count - kGroup;
-    WriteGroups<kGroup>(values, digits, count - g > kGroup ? g : last, last, out);
-  }
-  out[3 * count] = '\0';
-  ClearBlocks(storage, kBodyLead + count);
-  return 3 * count;
+namespace pwscramble {
+
+PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(char* text, std::size_t count,
+                                                     std::uint8_t* out) noexcept {
+  return avx2::ReadTriplesIn(text, count, out);
 }
 
-namespace {
-
-// Stores the first n bytes of v (n from 1 to 15) at out, and nothing after them: two stores of
-// 8 or 4 bytes that overlap, the second moved down to end at byte n.
-PWSCRAMBLE_AVX2 inline void StoreFirst(std::uint8_t* out, __m128i v, std::size_t n) {
-  if (n >= 8) {
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending + n - 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), _mm_shuffle_epi8(v, down));
-  } else if (n >= 4) {
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAscending + n - 4));
-    const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
-    const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, down)));
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + n - 4, &last, 4);
-  } else {
-    auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
-    for (std::size_t i = 0; i < n; ++i, word >>= 8)
-      out[i] = static_cast<std::uint8_t>(word);
-  }
+PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
+                                                     std::uint8_t* out) noexcept {
+  return avx2::ReadTriplesIn(text, count, out);
 }
 
-}  // namespace
+PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length,
+                                                std::uint64_t seed, char* out) noexcept {
+  return avx2::EncodeIn(password, length, seed, out);
+}
 
-PWSCRAMBLE_AVX2 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,
-                                        std::uint8_t evenSalt, std::uint8_t oddSalt,
-                                        std::uint8_t* out) noexcept {
-  if (n == 0) return;
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m128i even = _mm_set1_epi8(static_cast<char>(evenSalt));
-  const __m128i odd = _mm_set1_epi8(static_cast<char>(oddSalt));
-  // Lane m of a block at p takes body byte n - p - m: its salt follows the parity of n - p - m.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(even, odd), _mm_unpacklo_epi8(odd, even)};
-  const __m128i length = _mm_set1_epi8(static_cast<char>(n));
-  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
-  // Positions p + 1 to p + 16, to out[p] on; the last block ends at n, overlapping the one
-  // before it, and a text shorter than a block takes positions beyond n from the bytes before
-  // the body, which are not stored.
-  const std::size_t last = n > 16 ? n - 16u : 0;
-  for (std::size_t p = 0;; p += 16) {
-    if (p > last) p = last;
-    const __m128i backwards = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body + n - p - 15));
-    const __m128i unsalted =
-        _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse), salts[(n - p) % 2]);
-    const __m256i factors =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSteps.inverse + p + 1));
-    const __m256i product = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(unsalted), factors);
-    const __m256i rotated =
-        _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)), lowByte);
-    const __m128i stepped =
-        _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
-    const __m128i mix = _mm_and_si128(
-        length, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSteps.mixMask + p + 1)));
-    const __m128i password = _mm_xor_si128(stepped, mix);
-    if (n < 16) return StoreFirst(out, password, n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), password);
-    if (p == last) return;
-  }
+PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,
+                                                 std::uint8_t evenSalt, std::uint8_t oddSalt,
+                                                 std::uint8_t* out) noexcept {
+  avx2::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
 }
 
 // The decoder's vector instantiations: flatten inlines its loops and the unscrambling, which are
 // built for AVX2 here, into the one function, so that a line's decoding makes no further call.
-PWSCRAMBLE_AVX2 __attribute__((flatten)) bool DecodeInPlaceAvx2(char* text, std::size_t n,
-                                                                ShortText& result) noexcept {
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) bool DecodeInPlaceAvx2(
+    char* text, std::size_t n, ShortText& result) noexcept {
   return decoding::DecodeInPlace<PathKind::kAvx2>(text, n, result);
 }
 
-PWSCRAMBLE_AVX2 __attribute__((flatten)) int DecodeIntoAvx2(const char* text, std::size_t n,
-                                                            std::uint8_t* out,
-                                                            std::size_t outSize) noexcept {
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoAvx2(const char* text,
+                                                                     std::size_t n,
+                                                                     std::uint8_t* out,
+                                                                     std::size_t outSize) noexcept {
   return decoding::DecodeInto<PathKind::kAvx2>(text, n, out, outSize);
 }
 
 }  // namespace pwscramble
 
-#endif  // PWSCRAMBLE_HAVE_AVX2
+#endif  // PWSCRAMBLE_HAVE_VECTOR_PATHS

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,7 @@ Outcome DecodeCopyBy(const std::string& text, const CodecPath& path) {
 }
 
 TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
-  std::vector<const CodecPath*> paths = {&ScalarPath()};
-  if (VectorPath() != nullptr) paths.push_back(VectorPath());
+  const std::vector<CodecPath> paths = pwscramble_test::EveryPath();
   std::mt19937 engine(20261222);
   std::size_t compared = 0;
   std::size_t accepted = 0;
@@ -187,25 +187,25 @@ TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
     for (const std::string& text : texts) {
       const Outcome expected = DecodeBy(text, true, nullptr);
       accepted += expected.accepted ? 1 : 0;
-      for (const CodecPath* path : paths) {
-        const Outcome got = DecodeBy(text, false, path);
+      for (const CodecPath& path : paths) {
+        const Outcome got = DecodeBy(text, false, &path);
         ++compared;
-        ASSERT_EQ(got.accepted, expected.accepted) << path->name << ": " << Visible(text);
-        ASSERT_EQ(got.result, expected.result) << path->name << ": " << Visible(text);
+        ASSERT_EQ(got.accepted, expected.accepted) << path.name << ": " << Visible(text);
+        ASSERT_EQ(got.result, expected.result) << path.name << ": " << Visible(text);
         ASSERT_EQ(Visible(got.buffer), Visible(expected.buffer))
-            << path->name << ": " << Visible(text);
+            << path.name << ": " << Visible(text);
         // Read as it is, with its length given, the same text gives the same result, and
         // nothing is written after it; a zero byte, which ends a text decoded in place, is one
         // that does not decode there.
-        const Outcome copied = DecodeCopyBy(text, *path);
+        const Outcome copied = DecodeCopyBy(text, path);
         const bool zeroByte = text.find('\0') != std::string::npos;
         ++compared;
         ASSERT_EQ(copied.accepted, expected.accepted && !zeroByte)
-            << path->name << ": " << Visible(text);
+            << path.name << ": " << Visible(text);
         ASSERT_EQ(copied.result, zeroByte ? "" : expected.result)
-            << path->name << ": " << Visible(text);
+            << path.name << ": " << Visible(text);
         ASSERT_EQ(copied.buffer, std::string(256 - copied.result.size(), '#'))
-            << path->name << ": " << Visible(text);
+            << path.name << ": " << Visible(text);
       }
     }
   }
@@ -219,9 +219,15 @@ TEST(Paths, TheDecoderAndEncoderTakeTheBuildsPath) {
   // ctest says which library the tests are linked with; run by hand, the test has nothing to check.
   const char* const variant = std::getenv("PWSCRAMBLE_TEST_PATH");
   if (variant == nullptr) GTEST_SKIP() << "PWSCRAMBLE_TEST_PATH is not set";
+  // The widest path that the processor runs, unless the scalar one is forced.
+  const std::span<const CodecPath> vector = VectorPaths();
   const CodecPath* const expected =
-      std::string(variant) == "scalar" || VectorPath() == nullptr ? &ScalarPath() : VectorPath();
+      std::string(variant) == "scalar" || vector.empty() ? &ScalarPath() : &vector.front();
   EXPECT_EQ(&ChosenPath(), expected) << ChosenPath().name << " taken";
+  if (std::string(variant) == "chosen-without-avx2") {
+    for (const CodecPath& path : vector)
+      EXPECT_NE(path.kind, PathKind::kAvx2) << "AVX2 listed in a build that leaves it out";
+  }
 }
 
 }  // namespace

@@ -172,17 +172,19 @@ TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
 }
 
 TEST(Encoder, EveryPathWritesTheSameText) {
-  if (VectorPath() == nullptr) GTEST_SKIP() << "no vector path in this build or processor";
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path in this build or processor";
   std::mt19937 engine(7);
   for (std::size_t length = 0; length <= 255; ++length) {
     const ShortText password = TextOf(RandomBytes(engine, length));
     for (std::uint64_t seed : {0ull, 3ull, 0xDEADBEEFull}) {
       char scalar[kMaxEncodedDigits + 1];
-      char vector[kMaxEncodedDigits + 1];
       const std::size_t digits = EncodeOn(ScalarPath(), password, seed, scalar);
-      ASSERT_EQ(EncodeOn(*VectorPath(), password, seed, vector), digits);
-      ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
-          << "length " << length << " seed " << seed;
+      for (const CodecPath& path : VectorPaths()) {
+        char vector[kMaxEncodedDigits + 1];
+        ASSERT_EQ(EncodeOn(path, password, seed, vector), digits) << path.name;
+        ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
+            << path.name << ": length " << length << " seed " << seed;
+      }
     }
   }
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "codec_support.h"
 
 namespace pwscramble {
+
+// A path as the tests' names show it; found through its type's namespace.
+void PrintTo(const CodecPath& path, std::ostream* out) {
+  *out << path.name;
+}
+
 namespace {
 
 using pwscramble_test::Visible;
@@ -223,71 +231,79 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ParseTriple, EveryPathReadsEveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
+// One test a path, so that the paths' runs of this, the longest test, go side by side.
+class EveryPathReads : public testing::TestWithParam<CodecPath> {};
+
+INSTANTIATE_TEST_SUITE_P(ParseTriple, EveryPathReads,
+                         testing::ValuesIn(pwscramble_test::EveryPath()),
+                         [](const testing::TestParamInfo<CodecPath>& path) {
+                           std::string name = path.param.name;
+                           for (char& c : name)
+                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+                           return name;
+                         });
+
+TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
   // Each three bytes stand at one place of 32, 24 or 12 triples that are otherwise all "917", so
   // that a vector path meets them in every lane and part of its vectors of either width: the
   // path reads them like the forms table, or stops right before them and leaves them as they are,
   // and reads a text that stays as it is to the same values.
-  std::vector<const CodecPath*> paths = {&ScalarPath()};
-  if (VectorPath() != nullptr) paths.push_back(VectorPath());
+  const CodecPath& path = GetParam();
   constexpr std::size_t kTriples = 32;
   std::string unread, readText;
   for (std::size_t t = 0; t < kTriples; ++t) {
     unread += "917";
     readText += "017";
   }
-  for (const CodecPath* path : paths) {
-    int mismatches = 0;
-    for (std::uint32_t bytes = 0; bytes < (1u << 24); ++bytes) {
-      const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
-      const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
-      const auto c2 = static_cast<std::uint8_t>(bytes);
-      // 32 triples fill the vector path's groups; 12 and 24 make its two last groups overlap.
-      const std::size_t count = bytes % 3 == 0 ? kTriples : bytes % 3 == 1 ? 12 : 24;
-      const std::size_t place = (bytes ^ (bytes >> 5)) % count;
-      char text[3 * kTriples];
-      std::memcpy(text, unread.data(), sizeof text);
-      char* const triple = text + 3 * place;
-      triple[0] = static_cast<char>(c0);
-      triple[1] = static_cast<char>(c1);
-      triple[2] = static_cast<char>(c2);
-      // The reading of a text that stays as it is comes first, and must give the same values.
-      std::uint8_t left[kTriples];
-      std::memset(left, 17, sizeof left);
-      left[place] = 0;
-      const std::size_t readLeft =
-          ReadTriplesOn(*path, static_cast<const char*>(text), count, left);
-      std::uint8_t out[kTriples];
-      std::memset(out, 17, sizeof out);
-      out[place] = 0;
-      const std::size_t read = ReadTriplesOn(*path, text, count, out);
-      const bool sameAsLeft = readLeft == read && std::memcmp(left, out, sizeof out) == 0;
-      const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
-      bool agrees = read == (encoderForm ? count : place) &&
-                    std::memcmp(text, readText.data(), 3 * place) == 0 &&
-                    std::memcmp(triple + 3, (encoderForm ? readText : unread).data(),
-                                3 * (count - place - 1)) == 0 &&
-                    static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
-                    static_cast<std::uint8_t>(triple[1]) == c1 &&
-                    static_cast<std::uint8_t>(triple[2]) == c2;
-      agrees = agrees && sameAsLeft;
-      for (std::size_t t = 0; t < count && agrees; ++t)
-        agrees = t == place || out[t] == 17;
-      // After the values read, nothing or zero bytes.
-      for (std::size_t t = count; t < kTriples && agrees; ++t)
-        agrees = out[t] == 17 || out[t] == 0;
-      if (agrees && encoderForm) {
-        const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
-        agrees = expected && out[place] == *expected;
-      }
-      if (!agrees && ++mismatches <= 10)
-        ADD_FAILURE() << path->name << ": "
-                      << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
-                                             static_cast<char>(c2)})
-                      << " at triple " << place << " of " << count << ": read " << read;
+  int mismatches = 0;
+  for (std::uint32_t bytes = 0; bytes < (1u << 24); ++bytes) {
+    const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
+    const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
+    const auto c2 = static_cast<std::uint8_t>(bytes);
+    // 32 triples fill the vector path's groups; 12 and 24 make its two last groups overlap.
+    const std::size_t count = bytes % 3 == 0 ? kTriples : bytes % 3 == 1 ? 12 : 24;
+    const std::size_t place = (bytes ^ (bytes >> 5)) % count;
+    char text[3 * kTriples];
+    std::memcpy(text, unread.data(), sizeof text);
+    char* const triple = text + 3 * place;
+    triple[0] = static_cast<char>(c0);
+    triple[1] = static_cast<char>(c1);
+    triple[2] = static_cast<char>(c2);
+    // The reading of a text that stays as it is comes first, and must give the same values.
+    std::uint8_t left[kTriples];
+    std::memset(left, 17, sizeof left);
+    left[place] = 0;
+    const std::size_t readLeft = ReadTriplesOn(path, static_cast<const char*>(text), count, left);
+    std::uint8_t out[kTriples];
+    std::memset(out, 17, sizeof out);
+    out[place] = 0;
+    const std::size_t read = ReadTriplesOn(path, text, count, out);
+    const bool sameAsLeft = readLeft == read && std::memcmp(left, out, sizeof out) == 0;
+    const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
+    bool agrees = read == (encoderForm ? count : place) &&
+                  std::memcmp(text, readText.data(), 3 * place) == 0 &&
+                  std::memcmp(triple + 3, (encoderForm ? readText : unread).data(),
+                              3 * (count - place - 1)) == 0 &&
+                  static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
+                  static_cast<std::uint8_t>(triple[1]) == c1 &&
+                  static_cast<std::uint8_t>(triple[2]) == c2;
+    agrees = agrees && sameAsLeft;
+    for (std::size_t t = 0; t < count && agrees; ++t)
+      agrees = t == place || out[t] == 17;
+    // After the values read, nothing or zero bytes.
+    for (std::size_t t = count; t < kTriples && agrees; ++t)
+      agrees = out[t] == 17 || out[t] == 0;
+    if (agrees && encoderForm) {
+      const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
+      agrees = expected && out[place] == *expected;
     }
-    EXPECT_EQ(mismatches, 0) << path->name;
+    if (!agrees && ++mismatches <= 10)
+      ADD_FAILURE() << path.name << ": "
+                    << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
+                                           static_cast<char>(c2)})
+                    << " at triple " << place << " of " << count << ": read " << read;
   }
+  EXPECT_EQ(mismatches, 0) << path.name;
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// The vector path for x86-64 processors with SSE4.1 (and SSSE3's byte shuffle) but no AVX2,
+// built with a target attribute so that the rest of the library runs on any x86-64 processor:
+// the layer of operations under the vector loops (vector_kernels.h), where a pair of 128-bit
+// registers holds the two groups of 16 triples that AVX2 holds in the lanes of one.
+#include "codec/paths.h"
+
+#if PWSCRAMBLE_HAVE_VECTOR_PATHS
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/decoder_core.h"
+#include "codec/internal.h"
+
+#define PWSCRAMBLE_VECTOR_TARGET __attribute__((target("sse4.1")))
+#define PWSCRAMBLE_VECTOR_NAMESPACE sse41
+
+namespace pwscramble::sse41 {
+
+namespace {
+
+struct Vec {
+  __m128i low;
+  __m128i high;
+};
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec Load2(const void* a, const void* b) {
+  return {_mm_loadu_si128(static_cast<const __m128i*>(a)),
+          _mm_loadu_si128(static_cast<const __m128i*>(b))};
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline void Store2(void* a, void* b, Vec v) {
+  _mm_storeu_si128(static_cast<__m128i*>(a), v.low);
+  _mm_storeu_si128(static_cast<__m128i*>(b), v.high);
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec Load2Half(const void* a, const void* b) {
+  return {_mm_loadl_epi64(static_cast<const __m128i*>(a)),
+          _mm_loadl_epi64(static_cast<const __m128i*>(b))};
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline void Store2Half(void* a, void* b, Vec v) {
+  _mm_storel_epi64(static_cast<__m128i*>(a), v.low);
+  _mm_storel_epi64(static_cast<__m128i*>(b), v.high);
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec Zero() {
+  return {_mm_setzero_si128(), _mm_setzero_si128()};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
+  const __m128i v = _mm_set1_epi8(static_cast<char>(byte));
+  return {v, v};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
+  const __m128i v = _mm_set1_epi16(static_cast<short>(word));
+  return {v, v};
+}
+// A constant, which the compiler keeps whole rather than loading a half and copying it.
+template <char... kBytes>
+PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
+  static_assert(sizeof...(kBytes) == 16);
+  const __m128i v = _mm_setr_epi8(kBytes...);
+  return {v, v};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
+  return {v, v};
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
+  return {_mm_add_epi8(a.low, b.low), _mm_add_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
+  return {_mm_sub_epi8(a.low, b.low), _mm_sub_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
+  return {_mm_min_epu8(a.low, b.low), _mm_min_epu8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MaxU(Vec a, Vec b) {
+  return {_mm_max_epu8(a.low, b.low), _mm_max_epu8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec CmpEq(Vec a, Vec b) {
+  return {_mm_cmpeq_epi8(a.low, b.low), _mm_cmpeq_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec And(Vec a, Vec b) {
+  return {_mm_and_si128(a.low, b.low), _mm_and_si128(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Or(Vec a, Vec b) {
+  return {_mm_or_si128(a.low, b.low), _mm_or_si128(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Shuffle(Vec v, Vec indices) {
+  return {_mm_shuffle_epi8(v.low, indices.low), _mm_shuffle_epi8(v.high, indices.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
+  return {_mm_blendv_epi8(a.low, b.low, mask.low), _mm_blendv_epi8(a.high, b.high, mask.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
+  return _mm_movemask_epi8(_mm_and_si128(v.low, v.high)) == 0xFFFF;
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
+  return {_mm_mulhi_epu16(a.low, b.low), _mm_mulhi_epu16(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight8(Vec v) {
+  return {_mm_srli_epi16(v.low, 8), _mm_srli_epi16(v.high, 8)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
+  return {_mm_slli_epi16(v.low, 8), _mm_slli_epi16(v.high, 8)};
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
+  return v.low;
+}
+PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
+  return v.high;
+}
+
+// Two 16-byte stores: the unscrambling's loads that cross from one into the other wait for both.
+PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
+                                                 const std::uint8_t* highShuffle) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v.low);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out + 16),
+      _mm_shuffle_epi8(v.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle))));
+}
+
+// The 16 bytes widened to 16 bits in two registers of 8.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::uint16_t* factors) {
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const __m128i low = _mm_mullo_epi16(_mm_cvtepu8_epi16(bytes),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors)));
+  const __m128i high =
+      _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, _mm_setzero_si128()),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors + 8)));
+  return _mm_packus_epi16(_mm_and_si128(_mm_or_si128(low, _mm_srli_epi16(low, 8)), lowByte),
+                          _mm_and_si128(_mm_or_si128(high, _mm_srli_epi16(high, 8)), lowByte));
+}
+
+}  // namespace
+
+}  // namespace pwscramble::sse41
+
+#include "codec/vector_kernels.h"
+
+namespace pwscramble {
+
+PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(char* text, std::size_t count,
+                                                      std::uint8_t* out) noexcept {
+  return sse41::ReadTriplesIn(text, count, out);
+}
+
+PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(const char* text, std::size_t count,
+                                                      std::uint8_t* out) noexcept {
+  return sse41::ReadTriplesIn(text, count, out);
+}
+
+PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length,
+                                                 std::uint64_t seed, char* out) noexcept {
+  return sse41::EncodeIn(password, length, seed, out);
+}
+
+PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n,
+                                                  std::uint8_t evenSalt, std::uint8_t oddSalt,
+                                                  std::uint8_t* out) noexcept {
+  sse41::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
+}
+
+// The decoder's instantiations for this path, flattened as the AVX2 path's are.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) bool DecodeInPlaceSse41(
+    char* text, std::size_t n, ShortText& result) noexcept {
+  return decoding::DecodeInPlace<PathKind::kSse41>(text, n, result);
+}
+
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoSse41(
+    const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
+  return decoding::DecodeInto<PathKind::kSse41>(text, n, out, outSize);
+}
+
+}  // namespace pwscramble
+
+#endif  // PWSCRAMBLE_HAVE_VECTOR_PATHS
