@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The codec's ways through its hot loops: a portable scalar one, and on x86-64 two vector ones
 // (AVX2, and SSE4.1 for the processors without AVX2), the widest the processor runs chosen once.
-// All give the same bytes for every input;
-// everything around the loops (the order of reading, the general triple rule, the checks) is
-// written once, in decoder.cpp and encoder.cpp. Internal to the codec, for its tests, fuzzers
-// and benchmarks.
+// All give the same bytes for every input; everything around the loops (the order of reading,
+// the general triple rule, the checks) is written once, in decoder.cpp and encoder.cpp.
+// Internal to the codec, for its tests, fuzzers and benchmarks.
 #ifndef PWSCRAMBLE_CODEC_PATHS_H
 #define PWSCRAMBLE_CODEC_PATHS_H
 

@@ -19,7 +19,6 @@
 
 namespace pwscramble_test {
 
-// The encoder's text of password (0 to 255 bytes) under seed, as a string.
 // The scalar path and every vector path that this build and processor run, widest first.
 inline std::vector<pwscramble::CodecPath> EveryPath() {
   std::vector<pwscramble::CodecPath> paths = {pwscramble::ScalarPath()};
@@ -28,6 +27,7 @@ inline std::vector<pwscramble::CodecPath> EveryPath() {
   return paths;
 }
 
+// The encoder's text of password (0 to 255 bytes) under seed, as a string.
 inline std::string EncodeText(std::string_view password, std::uint64_t seed) {
   char out[pwscramble::kMaxEncodedDigits + 1];
   const std::size_t digits = pwscramble::EncodePasswordInto(TextOf(password), seed, out);
