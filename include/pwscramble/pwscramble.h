@@ -58,6 +58,11 @@ extern "C" {
  * to up to 255 bytes. */
 #define PWSCRAMBLE_DECODED_MAX 255
 
+/* Most bytes of a file that stores one password, read by the rule of pwscramble_find_stored():
+ * a byte-order mark, blank lines and the longest line with its line end fit many times over. A
+ * reader reads at most one byte more, and a file that has it is refused. */
+#define PWSCRAMBLE_STORED_MAX 4096
+
 /* The outcome of a call. Every failure is negative; functions that return a count return it as
  * a non-negative int and a failure as one of these. pwscramble_strerror() gives each a message. */
 typedef enum pwscramble_status {
@@ -66,7 +71,17 @@ typedef enum pwscramble_status {
   PWSCRAMBLE_ERROR_TOO_LONG = -2,         /* the password has more than 254 bytes */
   PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL = -3, /* out_size is too small for the result */
   PWSCRAMBLE_ERROR_NOT_ENCODED = -4,      /* the text is not an encoded password */
-  PWSCRAMBLE_ERROR_RANDOM = -5            /* the system's random source gave no bytes */
+  PWSCRAMBLE_ERROR_RANDOM = -5,           /* the system's random source gave no bytes */
+  /* Since 2.1: the faults of a stored password's file (pwscramble_find_stored()), and a line
+   * whose seal does not hold where a sealed one is asked for. */
+  PWSCRAMBLE_ERROR_NO_LINE = -6,         /* the file holds no line, or only blank ones */
+  PWSCRAMBLE_ERROR_SECOND_LINE = -7,     /* another line follows the encoded one */
+  PWSCRAMBLE_ERROR_SELF_TEST_LINE = -8,  /* the line after it is pwscramble's "testing: " line */
+  PWSCRAMBLE_ERROR_BLANK_IN_LINE = -9,   /* a blank or tab before, among or after the digits */
+  PWSCRAMBLE_ERROR_BLANK_BEFORE = -10,   /* a blank line comes before the encoded line */
+  PWSCRAMBLE_ERROR_COMMENT_LINE = -11,   /* a line that starts with '#' */
+  PWSCRAMBLE_ERROR_FILE_TOO_LARGE = -12, /* more than PWSCRAMBLE_STORED_MAX bytes */
+  PWSCRAMBLE_ERROR_NOT_SEALED = -13      /* the line is damaged or was not sealed */
 } pwscramble_status;
 
 /*
@@ -137,6 +152,34 @@ PWSCRAMBLE_API int pwscramble_decode(const char* text, size_t length, void* out,
  *  copy of the text and no value of its triples stays in the library's memory after it returns.
  */
 PWSCRAMBLE_API int pwscramble_is_encoder_form(const char* text, size_t length);
+
+/*
+ * pwscramble_find_stored() : (since 2.1)
+ *  Finds the encoded line in the bytes of a file that stores one password, by the one rule that
+ *  every program of pwscramble and its bindings read such a file by. The file is: an optional
+ *  UTF-8 byte-order mark, the encoded line, then nothing but blank lines. Lines end with "\n" or
+ *  "\r\n", and the last one may have no line end; a blank line holds nothing, or only blanks and
+ *  tabs. Refused, in the order of the lines: a blank line before the encoded line
+ *  (PWSCRAMBLE_ERROR_BLANK_BEFORE, at line 1), a line that starts with '#'
+ *  (PWSCRAMBLE_ERROR_COMMENT_LINE), a blank or tab anywhere in the encoded line
+ *  (PWSCRAMBLE_ERROR_BLANK_IN_LINE), a second line that is not blank
+ *  (PWSCRAMBLE_ERROR_SECOND_LINE, or PWSCRAMBLE_ERROR_SELF_TEST_LINE when it starts with
+ *  "testing: ", the second line that pwscramble prints), no line at all
+ *  (PWSCRAMBLE_ERROR_NO_LINE, line 0) and more than PWSCRAMBLE_STORED_MAX bytes
+ *  (PWSCRAMBLE_ERROR_FILE_TOO_LARGE, line 0). Whether the line decodes is pwscramble_decode()'s
+ *  to tell. Given one line without its line end, it tells whether that line may be a stored
+ *  one: a blank line gives PWSCRAMBLE_ERROR_NO_LINE.
+ *  file : size bytes, read-only; may be NULL only when size is 0.
+ *  line_start : receives the offset of the encoded line's first byte in file; may be NULL.
+ *  line_number : receives the number, from 1, of the encoded line or of the line at fault, and 0
+ *                for a fault of the whole file; may be NULL.
+ *  return : the encoded line's length in bytes, without its line end; or a negative
+ *           pwscramble_status: one of the above, or PWSCRAMBLE_ERROR_NULL.
+ *  Reads at most min(size, PWSCRAMBLE_STORED_MAX) bytes of file and writes nothing but the two
+ *  results.
+ */
+PWSCRAMBLE_API int pwscramble_find_stored(const char* file, size_t size, size_t* line_start,
+                                          size_t* line_number);
 
 /*
  * pwscramble_strerror() :

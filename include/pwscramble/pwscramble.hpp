@@ -38,7 +38,18 @@ enum class Status : int {
   kBufferTooSmall = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL,
   kNotEncoded = PWSCRAMBLE_ERROR_NOT_ENCODED,
   kNoRandomBytes = PWSCRAMBLE_ERROR_RANDOM,
+  kNoLine = PWSCRAMBLE_ERROR_NO_LINE,
+  kTwoLines = PWSCRAMBLE_ERROR_SECOND_LINE,
+  kSelfTestLine = PWSCRAMBLE_ERROR_SELF_TEST_LINE,
+  kBlankInLine = PWSCRAMBLE_ERROR_BLANK_IN_LINE,
+  kBlankBefore = PWSCRAMBLE_ERROR_BLANK_BEFORE,
+  kCommentLine = PWSCRAMBLE_ERROR_COMMENT_LINE,
+  kFileTooLarge = PWSCRAMBLE_ERROR_FILE_TOO_LARGE,
+  kNotSealed = PWSCRAMBLE_ERROR_NOT_SEALED,
 };
+
+// Most bytes of a file that stores one password; FindStored refuses a larger one.
+inline constexpr std::size_t kMaxStoredFileSize = PWSCRAMBLE_STORED_MAX;
 
 // The library's message for status, such as "not an encoded password": pwscramble_strerror's
 // constant text, so data() is zero-terminated; "success" for kOk, "unknown error" for a value
@@ -206,6 +217,27 @@ class [[nodiscard]] Result {
 // PWSCRAMBLE_ENCODED_MAX + 1 (773) bytes of line.
 [[nodiscard]] inline bool IsEncoderForm(std::string_view line) noexcept {
   return pwscramble_is_encoder_form(line.data(), line.size()) == 1;
+}
+
+// The encoded line of a file that stores one password, as FindStored gives it.
+struct FoundLine {
+  Status status;  // kOk, or the file's fault
+  std::string_view
+      line;            // the encoded line without its line end, within the file; empty on a fault
+  std::size_t number;  // the line's number from 1, or the line at fault; 0 for the whole file
+};
+
+// The encoded line of file, the bytes of a file that stores one password, by the rule that every
+// program of pwscramble reads such a file by (pwscramble_find_stored in pwscramble.h): a UTF-8
+// byte-order mark, the line, then blank lines alone. Whether the line decodes is Decode's to tell.
+[[nodiscard]] inline FoundLine FindStored(std::string_view file) noexcept {
+  std::size_t start = 0;
+  std::size_t number = 0;
+  const int found =
+      pwscramble_find_stored(file.empty() ? "" : file.data(), file.size(), &start, &number);
+  if (found < 0) return {static_cast<Status>(found), {}, number};
+  return {Status::kOk, std::string_view(file.data() + start, static_cast<std::size_t>(found)),
+          number};
 }
 
 // The version of the library that is running, "MAJOR.MINOR.PATCH".

@@ -126,6 +126,22 @@ const char* pwscramble_strerror(int status) {
       return "not an encoded password";
     case PWSCRAMBLE_ERROR_RANDOM:
       return "no random bytes from the system";
+    case PWSCRAMBLE_ERROR_NO_LINE:
+      return "no encoded line";
+    case PWSCRAMBLE_ERROR_SECOND_LINE:
+      return "more than one line";
+    case PWSCRAMBLE_ERROR_SELF_TEST_LINE:
+      return "more than one line: this is pwscramble's self-test line, which is not stored";
+    case PWSCRAMBLE_ERROR_BLANK_IN_LINE:
+      return "a blank or tab in the encoded line, which holds digits alone";
+    case PWSCRAMBLE_ERROR_BLANK_BEFORE:
+      return "a blank line before the encoded line, which comes first";
+    case PWSCRAMBLE_ERROR_COMMENT_LINE:
+      return "a comment line: a stored file holds its encoded line alone";
+    case PWSCRAMBLE_ERROR_FILE_TOO_LARGE:
+      return "larger than any file that stores a password (4096 bytes)";
+    case PWSCRAMBLE_ERROR_NOT_SEALED:
+      return "damaged or not sealed";
     default:
       return "unknown error";
   }

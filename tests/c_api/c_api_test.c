@@ -424,7 +424,7 @@ static void TestStatusTable(void) {
     const char* message;
   } others[] = {
       {1, "success"},        {771, "success"},         {INT_MAX, "success"},
-      {-6, "unknown error"}, {-1000, "unknown error"}, {INT_MIN, "unknown error"},
+      {-14, "unknown error"}, {-1000, "unknown error"}, {INT_MIN, "unknown error"},
   };
   size_t i;
   for (i = 0; i < sizeof table / sizeof table[0]; ++i) {

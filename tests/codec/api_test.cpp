@@ -89,7 +89,7 @@ TEST(Api, StatusesAreTheCStatusesWithTheirMessages) {
     // The text is zero-terminated, for printf("%s", ...message().data()).
     EXPECT_EQ(Message(row.status).data()[row.message.size()], '\0');
   }
-  EXPECT_EQ(Message(static_cast<Status>(-6)), "unknown error");
+  EXPECT_EQ(Message(static_cast<Status>(PWSCRAMBLE_ERROR_NOT_SEALED - 1)), "unknown error");
 }
 
 template <class T>

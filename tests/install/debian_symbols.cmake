@@ -26,11 +26,13 @@ file(STRINGS "${unpacked}/DEBIAN/symbols" entries REGEX "^ ")
 set(newest 0)
 foreach(entry IN LISTS entries)
   # A plain name, a (c++) name or a (c++|regex) pattern, each ending in the version node.
-  if(NOT entry MATCHES "@PWSCRAMBLE_2(\\\\)?\\.0\\$?\"? ([0-9.]+)$")
-    message(FATAL_ERROR "symbols entry outside PWSCRAMBLE_2.0 or without a version: '${entry}'")
+  # The release that added a symbol is never older than its node.
+  if(NOT entry MATCHES "@PWSCRAMBLE_2(\\\\)?\\.([0-9]+)\\$?\"? (2\\.([0-9]+)\\.[0-9]+)$" OR
+     CMAKE_MATCH_4 LESS CMAKE_MATCH_2)
+    message(FATAL_ERROR "symbols entry outside a PWSCRAMBLE_2 node or older than it: '${entry}'")
   endif()
-  if(CMAKE_MATCH_2 VERSION_GREATER newest)
-    set(newest "${CMAKE_MATCH_2}")
+  if(CMAKE_MATCH_3 VERSION_GREATER newest)
+    set(newest "${CMAKE_MATCH_3}")
   endif()
 endforeach()
 file(READ "${unpacked}/DEBIAN/shlibs" shlibs)
