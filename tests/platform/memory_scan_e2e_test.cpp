@@ -2,9 +2,10 @@
 // No copy of a password is left in a program's writable memory when it ends, nor in
 // pwscramble-exec's when it replaces itself with COMMAND: each program runs as a user runs it,
 // traced from outside, and every writable mapping it has at that moment is searched for the
-// password and for the encoded line it read. An unoptimised build spills a vector register's 16
-// bytes of a password to the stack, and the allocator writes its links over the start of a freed
-// block; more bytes of the password than a register holds, in a row, are a buffer not cleared.
+// password and for the encoded line it read. A buffer not cleared is often overwritten in part
+// by the calls that come after, so what counts is how many of the password's bytes still lie
+// at their places relative to each other. An unoptimised build spills a vector register's 16
+// bytes of a password to the stack, so more than that is a buffer not cleared.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -23,14 +24,20 @@
 namespace pwscramble_e2e {
 namespace {
 
-constexpr std::size_t kPasswordWindow = 16 + 1;
-// Eight triples: more than a register holds too.
+constexpr std::size_t kRegisterBytes = 16;
+// Eight triples: more than a register holds.
 constexpr std::size_t kDigitWindow = 24;
 
 // Bytes found nowhere else in the programs' memory.
-constexpr std::string_view kPassword = "Wq8!memory-scan-needle-Jx3^Lm/found-in-no-program";
+// Long, so that the calls a program makes after it is done with a buffer do not overwrite all of
+// what a missing wipe would leave there.
+constexpr std::string_view kPassword =
+    "Wq8!memory-scan-needle-Jx3^Lm/found-in-no-program:7Rt%the-decoder-keeps-no-copy+"
+    "Hv2&of-what-it-was-given~Pz5*nor-the-encoder@Kd9=once-the-line-is-out;Ys4";
 // A line feed in it: the decoder refuses it rather than split it over two output lines.
-constexpr std::string_view kSplitPassword = "Wq8!memory-scan-needle-J\n3^Lm/found-in-no-program";
+constexpr std::string_view kSplitPassword =
+    "Wq8!memory-scan-needle-Jx3^Lm/found-in-no-program:7Rt%the-decoder-keeps-no-copy+"
+    "\nv2&of-what-it-was-given~Pz5*nor-the-encoder@Kd9=once-the-line-is-out;Ys4";
 
 std::string Encode(std::string_view password, std::uint32_t seed = 11) {
   char text[PWSCRAMBLE_ENCODED_MAX];
@@ -81,12 +88,14 @@ bool WriteString(int fd, std::string_view bytes) {
 }
 
 void ExpectGone(const MemoryScan& scan, const ScanCase& c) {
+  const MemoryScan::Remnant remnant = scan.LargestRemnant(c.password);
   if (c.handedOver) {
-    EXPECT_NE(scan.Find(c.password, c.password.size()), std::vector<std::string>{});
+    EXPECT_EQ(remnant.bytes, c.password.size());
     return;
   }
-  EXPECT_EQ(scan.Find(c.password, kPasswordWindow), std::vector<std::string>{})
-      << "a copy of the password is left in memory";
+  EXPECT_LE(remnant.bytes, kRegisterBytes)
+      << "of the password's " << c.password.size() << " bytes, a buffer at " << remnant.place
+      << " still holds these";
   if (!c.encodedLine.empty()) {
     EXPECT_EQ(scan.Find(c.encodedLine, kDigitWindow), std::vector<std::string>{})
         << "a copy of the encoded line is left in memory";
@@ -249,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  StopAt::kExit,
                  std::string(kPassword),
-                 {std::string(kPassword.substr(0, 40)), std::string(kPassword.substr(40)) + "\n"},
+                 {std::string(kPassword.substr(0, 130)), std::string(kPassword.substr(130)) + "\n"},
                  {},
                  0},
         ScanCase{"encode_prompt",

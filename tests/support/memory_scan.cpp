@@ -181,11 +181,42 @@ std::vector<std::string> MemoryScan::Find(std::string_view needle, std::size_t w
       char place[32];
       std::snprintf(place, sizeof place, "+0x%zx", at);
       places.push_back(region.name + place);
-      places.push_back(Escaped(std::string_view(region.bytes).substr(at > 64 ? at - 64 : 0, 200)));
       break;  // one place in a region tells enough
     }
   }
   return places;
+}
+
+MemoryScan::Remnant MemoryScan::LargestRemnant(std::string_view needle) const {
+  // Runs this long are the needle's and not chance; a run of kAnchor finds where to look.
+  constexpr std::size_t kRun = 4;
+  constexpr std::size_t kAnchor = 8;
+  Remnant largest;
+  for (const Region& region : regions_) {
+    const std::string_view bytes(region.bytes);
+    for (std::size_t part = 0; part + kAnchor <= needle.size(); ++part) {
+      const std::string_view anchor = needle.substr(part, kAnchor);
+      for (std::size_t at = bytes.find(anchor); at != std::string_view::npos;
+           at = bytes.find(anchor, at + 1)) {
+        if (at < part) continue;
+        const std::size_t start = at - part;  // where needle[0] would lie
+        std::size_t inPlace = 0;
+        for (std::size_t i = 0; i < needle.size() && start + i < bytes.size();) {
+          std::size_t run = 0;
+          while (i + run < needle.size() && start + i + run < bytes.size() &&
+                 bytes[start + i + run] == needle[i + run])
+            ++run;
+          if (run >= kRun) inPlace += run;
+          i += run > 0 ? run : 1;
+        }
+        if (inPlace <= largest.bytes) continue;
+        char place[32];
+        std::snprintf(place, sizeof place, "+0x%zx", start);
+        largest = {inPlace, region.name + place};
+      }
+    }
+  }
+  return largest;
 }
 
 }  // namespace pwscramble_e2e

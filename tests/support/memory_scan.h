@@ -45,6 +45,15 @@ class MemoryScan {
   // when no part of needle that long is there.
   std::vector<std::string> Find(std::string_view needle, std::size_t window) const;
 
+  // The most bytes of needle that lie anywhere at their places relative to each other, in runs
+  // of four or more, as what is left of a buffer that held needle and was partly overwritten
+  // since; and where the buffer's start would be.
+  struct Remnant {
+    std::size_t bytes = 0;
+    std::string place;
+  };
+  Remnant LargestRemnant(std::string_view needle) const;
+
  private:
   struct Region {
     std::string name;
