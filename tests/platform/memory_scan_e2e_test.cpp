@@ -28,9 +28,8 @@ constexpr std::size_t kRegisterBytes = 16;
 // Eight triples: more than a register holds.
 constexpr std::size_t kDigitWindow = 24;
 
-// Bytes found nowhere else in the programs' memory.
-// Long, so that the calls a program makes after it is done with a buffer do not overwrite all of
-// what a missing wipe would leave there.
+// Bytes found nowhere else in the programs' memory; long, so that the calls a program makes
+// after it is done with a buffer do not overwrite all that a missing wipe would leave there.
 constexpr std::string_view kPassword =
     "Wq8!memory-scan-needle-Jx3^Lm/found-in-no-program:7Rt%the-decoder-keeps-no-copy+"
     "Hv2&of-what-it-was-given~Pz5*nor-the-encoder@Kd9=once-the-line-is-out;Ys4";
