@@ -59,13 +59,15 @@ TEST_P(Replacement, PublishedWholeOrDiscardedWithoutATrace) {
   for (const bool publish : {false, true}) {
     SCOPED_TRACE(publish ? "published" : "discarded");
     PendingFile file;
-    ASSERT_EQ(CreatePendingFile(file, target_.c_str(), 0640), 0u);
+    ASSERT_EQ(CreatePendingFile(file, target_.c_str(), 0640, StatusOfPath(target_.c_str())), 0u);
     ASSERT_EQ(write(file.handle, "new\n", 4), 4);
     struct stat info = {};
     ASSERT_EQ(fstat(file.handle, &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     if (publish) {
-      EXPECT_EQ(PublishPendingFile(file, target_.c_str()), 0u);
+      const PublishResult published = PublishPendingFile(file, target_.c_str());
+      EXPECT_EQ(published.error, 0u);
+      EXPECT_TRUE(published.replaced);
     } else {
       DiscardPendingFile(file);
     }
