@@ -3,6 +3,7 @@
 // and put in that file's place only once it is complete and on the disk.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,72 @@ namespace {
 
 std::uint32_t LastError() noexcept {
   return static_cast<std::uint32_t>(errno);
+}
+
+// The signals that a person, a shell or a closed pipe ends a process with, which a hidden file
+// must not outlive.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+
+// The hidden name that OnEndingSignal removes, while hiddenNamed is set; prepared before the
+// signals are let through, since the handler may only unlink.
+char hiddenName[sizeof PendingFile::temporary];
+volatile sig_atomic_t hiddenNamed = 0;
+
+void OnEndingSignal(int signal) {
+  if (hiddenNamed != 0) PWSCRAMBLE_POSIX_CALL(unlink)(hiddenName);
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  PWSCRAMBLE_POSIX_CALL(sigemptyset)(&standard.sa_mask);
+  PWSCRAMBLE_POSIX_CALL(sigaction)(signal, &standard, nullptr);
+  // Blocked while the handler runs, the signal arrives again at its default action on return.
+  PWSCRAMBLE_POSIX_CALL(raise)(signal);
+}
+
+// Holds back the ending signals, so that a hidden name and hiddenNamed change together; the mask
+// before goes to saved.
+void HoldEndingSignals(sigset_t& saved) noexcept {
+  sigset_t held;
+  PWSCRAMBLE_POSIX_CALL(sigemptyset)(&held);
+  for (const int signal : kEndingSignals)
+    PWSCRAMBLE_POSIX_CALL(sigaddset)(&held, signal);
+  PWSCRAMBLE_POSIX_CALL(sigprocmask)(SIG_BLOCK, &held, &saved);
+}
+
+void ReleaseEndingSignals(const sigset_t& saved) noexcept {
+  PWSCRAMBLE_POSIX_CALL(sigprocmask)(SIG_SETMASK, &saved, nullptr);
+}
+
+// Sets OnEndingSignal for each ending signal that is not ignored: a caller that ignores one
+// (nohup, a SIGPIPE ignored) keeps it ignored.
+void CatchEndingSignals() noexcept {
+  struct sigaction action = {};
+  action.sa_handler = OnEndingSignal;
+  PWSCRAMBLE_POSIX_CALL(sigemptyset)(&action.sa_mask);
+  for (const int signal : kEndingSignals) {
+    struct sigaction current = {};
+    if (PWSCRAMBLE_POSIX_CALL(sigaction)(signal, nullptr, &current) != 0 ||
+        current.sa_handler == SIG_IGN)
+      continue;
+    PWSCRAMBLE_POSIX_CALL(sigaction)(signal, &action, nullptr);
+  }
+}
+
+// Whether a file of owner in folder may give the new file its owner and group: not in a folder
+// that others may write, unless the file is the process user's own or the folder owner's.
+bool MayKeepOwner(const char* folder, std::uint32_t owner) noexcept {
+  struct stat info;
+  if (PWSCRAMBLE_POSIX_CALL(stat)(folder, &info) != 0) return false;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return owner == info.st_uid || owner == PWSCRAMBLE_POSIX_CALL(geteuid)();
+}
+
+// Gives the file of handle the owner and group of the file it replaces, or the group alone, as
+// far as the process may; a file left the process user's own is no less private, so a refusal
+// is no failure.
+void KeepOwner(Handle handle, const char* folder, const PathStatus& replaced) noexcept {
+  if (!replaced.exists || !MayKeepOwner(folder, replaced.owner)) return;
+  if (PWSCRAMBLE_POSIX_CALL(fchown)(handle, replaced.owner, replaced.group) == 0) return;
+  PWSCRAMBLE_POSIX_CALL(fchown)(handle, static_cast<uid_t>(-1), replaced.group);
 }
 
 // Writes the folder of path, "." for a name without a slash, into folder; false when it does not
@@ -74,12 +141,17 @@ std::uint32_t NameUnnamed(PendingFile& file, const char* path) noexcept {
 PathStatus StatusOfPath(const char* path) noexcept {
   struct stat info;
   if (PWSCRAMBLE_POSIX_CALL(lstat)(path, &info) != 0)
-    return {errno == ENOENT ? 0 : LastError(), false, false, 0};
-  return {0, true, S_ISREG(info.st_mode), static_cast<std::uint32_t>(info.st_mode & 07777)};
+    return {errno == ENOENT ? 0 : LastError(), false, false, 0, 0, 0};
+  return {0,
+          true,
+          S_ISREG(info.st_mode),
+          static_cast<std::uint32_t>(info.st_mode & 07777),
+          info.st_uid,
+          info.st_gid};
 }
 
-std::uint32_t CreatePendingFile(PendingFile& file, const char* path,
-                                std::uint32_t permissions) noexcept {
+std::uint32_t CreatePendingFile(PendingFile& file, const char* path, std::uint32_t permissions,
+                                const PathStatus& replaced) noexcept {
   file.handle = -1;
   file.named = false;
   file.temporary[0] = '\0';
@@ -91,11 +163,22 @@ std::uint32_t CreatePendingFile(PendingFile& file, const char* path,
     // A file system without unnamed files: a hidden name beside path, removed on failure.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
     if (!TemporaryPattern(path, file.temporary, sizeof file.temporary)) return ENAMETOOLONG;
+    sigset_t saved;
+    HoldEndingSignals(saved);
+    CatchEndingSignals();
     file.handle = PWSCRAMBLE_POSIX_CALL(mkostemp)(file.temporary, O_CLOEXEC);
-    if (file.handle < 0) return LastError();
-    file.named = true;
+    const std::uint32_t error = file.handle < 0 ? LastError() : 0;
+    if (error == 0) {
+      memcpy(hiddenName, file.temporary, sizeof hiddenName);
+      hiddenNamed = 1;
+      file.named = true;
+    }
+    ReleaseEndingSignals(saved);
+    if (error != 0) return error;
   }
-  // The mode asked for, whatever the umask took away.
+  KeepOwner(file.handle, folder, replaced);
+  // The mode asked for, whatever the umask took away; after the owner, whose change may clear
+  // bits.
   if (PWSCRAMBLE_POSIX_CALL(fchmod)(file.handle, mode) != 0) {
     const std::uint32_t error = LastError();
     DiscardPendingFile(file);
@@ -104,33 +187,42 @@ std::uint32_t CreatePendingFile(PendingFile& file, const char* path,
   return 0;
 }
 
-std::uint32_t PublishPendingFile(PendingFile& file, const char* path) noexcept {
+PublishResult PublishPendingFile(PendingFile& file, const char* path) noexcept {
   std::uint32_t error = 0;
   if (PWSCRAMBLE_POSIX_CALL(fsync)(file.handle) != 0) error = LastError();
+  // A hidden name made here, or the fallback's, is in path's place or removed before a signal
+  // can end the process.
+  sigset_t saved;
+  HoldEndingSignals(saved);
   if (error == 0 && !file.named) error = NameUnnamed(file, path);
   if (error == 0 && PWSCRAMBLE_POSIX_CALL(rename)(file.temporary, path) != 0) error = LastError();
   if (error != 0) {
     DiscardPendingFile(file);
-    return error;
+    ReleaseEndingSignals(saved);
+    return {error, false};
   }
   file.named = false;
+  hiddenNamed = 0;
+  ReleaseEndingSignals(saved);
   PWSCRAMBLE_POSIX_CALL(close)(file.handle);
   file.handle = -1;
   // The new name on the disk too.
   char folder[sizeof file.temporary];
-  if (FolderOf(path, folder, sizeof folder)) {
-    const int handle = PWSCRAMBLE_POSIX_CALL(open)(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-      PWSCRAMBLE_POSIX_CALL(fsync)(handle);
-      PWSCRAMBLE_POSIX_CALL(close)(handle);
-    }
-  }
-  return 0;
+  if (!FolderOf(path, folder, sizeof folder)) return {ENAMETOOLONG, true};
+  const int handle = PWSCRAMBLE_POSIX_CALL(open)(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return {LastError(), true};
+  if (PWSCRAMBLE_POSIX_CALL(fsync)(handle) != 0) error = LastError();
+  PWSCRAMBLE_POSIX_CALL(close)(handle);
+  return {error, true};
 }
 
 void DiscardPendingFile(PendingFile& file) noexcept {
+  sigset_t saved;
+  HoldEndingSignals(saved);
   if (file.named) PWSCRAMBLE_POSIX_CALL(unlink)(file.temporary);
   file.named = false;
+  hiddenNamed = 0;
+  ReleaseEndingSignals(saved);
   if (file.handle >= 0) PWSCRAMBLE_POSIX_CALL(close)(file.handle);
   file.handle = -1;
 }

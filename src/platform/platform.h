@@ -163,6 +163,8 @@ struct PathStatus {
   bool exists;
   bool regular;               // a regular file
   std::uint32_t permissions;  // its permission bits (mode & 07777)
+  std::uint32_t owner;        // its user ID
+  std::uint32_t group;        // its group ID
 };
 
 PathStatus StatusOfPath(const char* path) noexcept;
@@ -177,15 +179,27 @@ struct PendingFile {
 // Makes file, a new file in the folder of path with the permission bits given (whatever the
 // umask), that nothing can open by a name: nothing of it stays behind when the process ends
 // before PublishPendingFile, by a failure or a signal. Where the file system has no unnamed files
-// it gets a hidden name beside path (".NAME.XXXXXX"), which DiscardPendingFile removes. Returns
-// the system's error code, 0 on success.
-std::uint32_t CreatePendingFile(PendingFile& file, const char* path,
-                                std::uint32_t permissions) noexcept;
+// it gets a hidden name beside path (".NAME.XXXXXX"), which DiscardPendingFile removes, and so
+// does SIGHUP, SIGINT, SIGPIPE or SIGTERM before it ends the process by its default action (a
+// signal the process was started with ignored stays ignored). When replaced (what StatusOfPath
+// saw at path) is a file, the new one gets its owner and group as far as the process may give
+// them, but not in a folder that others may write, where anyone could have put a file: there a
+// file owned neither by the process's user nor by the folder's owner gives neither. Returns the
+// system's error code, 0 on success.
+std::uint32_t CreatePendingFile(PendingFile& file, const char* path, std::uint32_t permissions,
+                                const PathStatus& replaced) noexcept;
 
-// Writes file to the disk, puts it in path's place in one step (rename) and closes it; a reader
-// of path sees the old file or the new one, never a part. On a failure file is discarded and
-// path is as it was. Returns the system's error code, 0 on success.
-std::uint32_t PublishPendingFile(PendingFile& file, const char* path) noexcept;
+// Result of PublishPendingFile: error is the system's error code (0 on success), replaced whether
+// the file is in path's place; an error with replaced true is the folder's failed sync.
+struct PublishResult {
+  std::uint32_t error;
+  bool replaced;
+};
+
+// Writes file to the disk, puts it in path's place in one step (rename), closes it and writes
+// the folder's new entry to the disk; a reader of path sees the old file or the new one, never a
+// part. On a failure before the rename, file is discarded and path is as it was.
+PublishResult PublishPendingFile(PendingFile& file, const char* path) noexcept;
 
 // Closes file and removes what was made of it.
 void DiscardPendingFile(PendingFile& file) noexcept;

@@ -39,8 +39,8 @@ constexpr char kHelp[] =
     "always belongs to input line N.\n"
     "\n"
     "  -o, --output=FILE  write the lines to FILE, replacing it only when every password\n"
-    "                     was encoded; a new FILE gets mode 600, an existing one keeps its\n"
-    "                     permission bits\n"
+    "                     was encoded; a new FILE gets mode 600, an existing one keeps at\n"
+    "                     most its owner's read and write bits and its group's read bit\n"
     "      --prompt       ask on the terminal even when standard input is not one\n"
     "      --help         display this help and exit\n"
     "      --version      output version information and exit\n"
@@ -176,37 +176,67 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
   run.program.Raise(refusal.status);
 }
 
+// The permission bits that a file of encoded lines may keep from the file it replaces: its
+// owner's read and write, its group's read; never a bit that lets others in or runs it.
+constexpr std::uint32_t kKeptPermissions = 0640;
+
+// What is at output before the run, and the permission bits of the file that replaces it.
+struct OutputFile {
+  const char* path;
+  PathStatus before;
+  std::uint32_t permissions;
+  PendingFile pending;
+};
+
 // Checks that output is a regular file or nothing yet and makes the file that will replace it,
 // to which the lines then go; false when that failed and was reported.
-bool StartOutputFile(Program& program, const char* output, PendingFile& pending) noexcept {
-  const PathStatus existing = StatusOfPath(output);
-  std::uint32_t error = existing.error;
-  if (error == 0 && existing.exists && !existing.regular) {
-    Report(kProgram, output, ": not a regular file");
+bool StartOutputFile(Program& program, OutputFile& output) noexcept {
+  output.before = StatusOfPath(output.path);
+  std::uint32_t error = output.before.error;
+  if (error == 0 && output.before.exists && !output.before.regular) {
+    Report(kProgram, output.path, ": not a regular file");
     program.Raise(kEncodeTrouble);
     return false;
   }
   // Only its owner may read a new file of encoded lines.
+  output.permissions = output.before.exists ? output.before.permissions & kKeptPermissions : 0600;
   if (error == 0)
-    error = CreatePendingFile(pending, output, existing.exists ? existing.permissions : 0600);
+    error = CreatePendingFile(output.pending, output.path, output.permissions, output.before);
   if (error != 0) {
-    ReportFileError(kProgram, output, error);
+    ReportFileError(kProgram, output.path, error);
     program.Raise(kEncodeTrouble);
     return false;
   }
-  program.Redirect(pending.handle);
+  program.Redirect(output.pending.handle);
   return true;
 }
 
+// Says which permission bits of the file that output replaced its new file does not have.
+void ReportDroppedPermissions(const OutputFile& output) noexcept {
+  const std::uint32_t dropped = output.before.permissions & ~output.permissions;
+  if (!output.before.exists || dropped == 0) return;
+  char message[] = ": dropped the mode bits 0000 of the old file";
+  char* const octal = message + sizeof ": dropped the mode bits " - 1;
+  for (std::size_t digit = 0; digit < 4; ++digit)
+    octal[3 - digit] = static_cast<char>('0' + ((dropped >> (3 * digit)) & 7u));
+  Report(kProgram, output.path, message);
+}
+
 // Puts the file of lines in output's place when the run ended with status 0, else removes it.
-int FinishOutputFile(Program& program, const char* output, PendingFile& pending) noexcept {
+int FinishOutputFile(Program& program, OutputFile& output) noexcept {
   if (program.status() != kEncodeAllEncoded) {
-    DiscardPendingFile(pending);
+    DiscardPendingFile(output.pending);
     return program.status();
   }
-  const std::uint32_t error = PublishPendingFile(pending, output);
-  if (error != 0) {
-    ReportFileError(kProgram, output, error);
+  const PublishResult published = PublishPendingFile(output.pending, output.path);
+  if (published.replaced) ReportDroppedPermissions(output);
+  if (published.error != 0) {
+    if (published.replaced) {
+      Report(kProgram, output.path, ": replaced, but its folder could not be synced to the disk: ",
+             ErrorText(published.error));
+    } else {
+      ReportFileError(kProgram, output.path, published.error);
+    }
     program.Raise(kEncodeTrouble);
   }
   return program.status();
@@ -246,9 +276,8 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
     return run.program.status();
   }
 
-  PendingFile pending;
-  if (output != nullptr && !StartOutputFile(run.program, output, pending))
-    return run.program.status();
+  OutputFile outputFile = {output, {}, 0, {}};
+  if (output != nullptr && !StartOutputFile(run.program, outputFile)) return run.program.status();
 
   if (prompt || (files == 0 && IsTerminal(kStandardInput))) {
     // One byte more than the longest password, so that a longer answer shows as such.
@@ -263,7 +292,7 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
   }
   Wipe(run.decodedBack, sizeof run.decodedBack);
   const int status = run.program.Finish();
-  if (output != nullptr) return FinishOutputFile(run.program, output, pending);
+  if (output != nullptr) return FinishOutputFile(run.program, outputFile);
   return status;
 }
 

@@ -147,6 +147,42 @@ TEST_F(WriterTest, LinesMadeInPlaceGoOutWholeAndOnlyAsCommitted) {
   EXPECT_EQ(Script.Delivered(), all);
 }
 
+// The decoder's output of 255 passwords of 255 bytes, a refused line and one more such password:
+// the last password's last byte is the buffer's last, so its line feed finds no room. The
+// lines before it go out whole, and it moves on to the next write with its line feed.
+TEST_F(WriterTest, ALineThatFillsTheBufferToTheLastByteMovesOnWhole) {
+  constexpr std::size_t kLength = 255;
+  const std::string password = Letters(kLength);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "made in place" : "put");
+    SetUp();
+    Open();
+    const auto put = [&] {
+      if (inPlace) {
+        char* const room = Reserve(writer_, kLength);
+        ASSERT_NE(room, nullptr);
+        std::copy(password.begin(), password.end(), room);
+        Commit(writer_, kLength);
+      } else {
+        Put(writer_, password.data(), kLength);
+      }
+    };
+    std::string whole;
+    for (int i = 0; i < 255; ++i) {
+      put();
+      EndLine(writer_);
+      whole += password + "\n";
+    }
+    EndLine(writer_);
+    whole += "\n";
+    put();
+    ASSERT_EQ(writer_.fill, kWriterCapacity);
+    EndLine(writer_);
+    Flush(writer_);
+    EXPECT_EQ(Asked(), (std::vector<std::string>{whole, password + "\n"}));
+  }
+}
+
 TEST_F(WriterTest, RoomAfterAStartedLineTooLongToKeepWholeCutsIt) {
   Open();
   const std::string started = Letters(kWriterCapacity - 10);

@@ -43,6 +43,11 @@ int (*linkat)(int, const char*, int, const char*, int) = ::linkat;
 int (*fchmod)(int, mode_t) = ::fchmod;
 int (*fsync)(int) = ::fsync;
 int (*rename)(const char*, const char*) = ::rename;
+int (*stat)(const char*, struct stat*) = ::stat;
+int (*fchown)(int, uid_t, gid_t) = ::fchown;
+uid_t (*geteuid)() = ::geteuid;
+int (*sigaddset)(sigset_t*, int) = ::sigaddset;
+int (*sigprocmask)(int, const sigset_t*, sigset_t*) = ::sigprocmask;
 
 void RestoreAll() {
   write = ::write;
@@ -76,6 +81,11 @@ void RestoreAll() {
   fchmod = ::fchmod;
   fsync = ::fsync;
   rename = ::rename;
+  stat = ::stat;
+  fchown = ::fchown;
+  geteuid = ::geteuid;
+  sigaddset = ::sigaddset;
+  sigprocmask = ::sigprocmask;
 }
 
 }  // namespace posix_mock

@@ -48,6 +48,11 @@ extern int (*linkat)(int fromFolder, const char* from, int toFolder, const char*
 extern int (*fchmod)(int fd, mode_t mode);
 extern int (*fsync)(int fd);
 extern int (*rename)(const char* from, const char* to);
+extern int (*stat)(const char* path, struct stat* info);
+extern int (*fchown)(int fd, uid_t owner, gid_t group);
+extern uid_t (*geteuid)();
+extern int (*sigaddset)(sigset_t* set, int signal);
+extern int (*sigprocmask)(int how, const sigset_t* set, sigset_t* old);
 
 // Points every call back at the system's.
 void RestoreAll();

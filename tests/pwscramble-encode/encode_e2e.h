@@ -18,6 +18,8 @@ namespace pwscramble_e2e {
 
 inline constexpr const char* kEncoder = PWSCRAMBLE_ENCODE_E2E_PROGRAM;
 inline constexpr const char* kWrongDecoder = PWSCRAMBLE_ENCODE_E2E_WRONG_DECODER;
+// pwscramble-encode with a fault of the file system that PWSCRAMBLE_TEST_FILE_SYSTEM names.
+inline constexpr const char* kFaultyFileSystem = PWSCRAMBLE_ENCODE_E2E_FAULTY_FILE_SYSTEM;
 inline constexpr const char* kVersion = PWSCRAMBLE_ENCODE_E2E_VERSION;
 
 // Checks that out holds one LF-terminated line for each entry of passwords: for a password, a
