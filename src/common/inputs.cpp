@@ -16,11 +16,19 @@ constexpr char kStandardInputName[] = "-";
 // More than a stored line of any of the programs holds; the rest of a longer line is skipped.
 constexpr std::size_t kStoredLineCapacity = 1024;
 
+constexpr char kLongerThanStoredFile[] =
+    "longer than any stored password file (more than 4096 bytes)";
+static_assert(kStoredFileLimit == 4096, "the message names the limit");
+
 }  // namespace
 
 LineInputs::LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
-                       std::size_t capacity) noexcept
-    : program_(program), names_(names), count_(count), reader_(lineBuffer, capacity) {}
+                       std::size_t capacity, std::size_t limit) noexcept
+    : program_(program),
+      names_(names),
+      count_(count),
+      limit_(limit),
+      reader_(lineBuffer, capacity) {}
 
 LineInputs::~LineInputs() {
   CloseCurrent();
@@ -49,7 +57,7 @@ bool LineInputs::OpenNext() noexcept {
     }
     open_ = true;
     line_.number = 0;
-    reader_.Start(handle_);
+    reader_.Start(handle_, limit_);
     return true;
   }
   return false;
@@ -67,6 +75,7 @@ InputEvent LineInputs::NextOfReader() noexcept {
       return InputEvent::kLine;
     }
     const std::uint32_t error = reader_.error();
+    cut_ = cut_ || reader_.cut();
     CloseCurrent();
     reader_.Stop();
     if (status == LineStatus::kReadError) {
@@ -87,7 +96,7 @@ StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
   char* names[] = {const_cast<char*>(path)};
   char lineBuffer[kStoredLineCapacity + 1];
   const std::size_t kept = capacity < kStoredLineCapacity ? capacity : kStoredLineCapacity;
-  LineInputs inputs(program, names, 1, lineBuffer, kept);
+  LineInputs inputs(program, names, 1, lineBuffer, kept, kStoredFileLimit);
   StoredLine result = {false, 0, false};
   bool found = false;
   for (;;) {
@@ -104,11 +113,13 @@ StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
     std::memcpy(stored, line.line.bytes, line.line.length);
     result = {true, line.line.length, line.line.overflow};
   }
-  if (!inputs.allRead()) {
+  const char* const name = std::strcmp(path, "-") == 0 ? "stdin" : path;
+  if (inputs.cut()) Report(program, name, ": ", kLongerThanStoredFile);
+  if (!inputs.allRead() || inputs.cut()) {
     Wipe(stored, capacity);
     return {false, 0, false};
   }
-  if (!found) Report(program, std::strcmp(path, "-") == 0 ? "stdin" : path, ": ", kNoEncodedLine);
+  if (!found) Report(program, name, ": ", kNoEncodedLine);
   return result;
 }
 

@@ -35,9 +35,10 @@ class LineInputs {
  public:
   // names: count file names, "-" for standard input; count 0 reads standard input alone.
   // lineBuffer holds capacity + 1 bytes: the bytes kept of a line, the rest of a longer one
-  // being skipped; it is cleared when each input ends.
+  // being skipped; it is cleared when each input ends. Of each input at most limit bytes are
+  // read (LineReader::Start).
   LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
-             std::size_t capacity) noexcept;
+             std::size_t capacity, std::size_t limit = LineReader::kNoLimit) noexcept;
   ~LineInputs();
   LineInputs(const LineInputs&) = delete;
   LineInputs& operator=(const LineInputs&) = delete;
@@ -56,6 +57,8 @@ class LineInputs {
   const InputLine& line() const noexcept { return line_; }
   // False once some input could not be opened or read.
   bool allRead() const noexcept { return allRead_; }
+  // True once some input ended at the limit, holding more.
+  bool cut() const noexcept { return cut_; }
 
  private:
   // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs.
@@ -76,6 +79,8 @@ class LineInputs {
   int nextName_ = 0;
   bool open_ = false;
   bool allRead_ = true;
+  bool cut_ = false;
+  std::size_t limit_;
   Handle handle_ = kStandardInput;
   InputLine line_ = {{nullptr, 0, false}, nullptr, 0, false};
   LineReader reader_;
@@ -88,11 +93,16 @@ struct StoredLine {
   bool overflow;  // the line had more than the capacity's bytes, which were not kept
 };
 
+// The most bytes of a file of one stored line, which is read no further: room for the longest
+// line that decodes, its line end, a byte-order mark and many blank lines.
+inline constexpr std::size_t kStoredFileLimit = 4096;
+
 // Reads path ("-": standard input), which must hold exactly one line that is not empty, blank
 // lines before or after it aside, and copies that line (without its LF or CR LF, and without a
 // byte-order mark before it) into stored, of capacity bytes. An unreadable file, a file without
-// such a line ("program: path: no encoded line") and one with a second line ("program:
-// path:N: more than one line") are reported. Every other copy of the line is cleared.
+// such a line ("program: path: no encoded line"), one with a second line ("program: path:N:
+// more than one line") and one of more than kStoredFileLimit bytes, of which no more are read,
+// are reported. Every other copy of the line is cleared.
 StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
                           std::size_t capacity) noexcept;
 

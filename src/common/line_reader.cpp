@@ -26,16 +26,21 @@ void LineReader::Clear() noexcept {
 void LineReader::Stop() noexcept {
   Clear();
   ended_ = true;
+  skipping_ = false;
   error_ = 0;
 }
 
-void LineReader::Start(Handle handle) noexcept {
+void LineReader::Start(Handle handle, std::size_t limit) noexcept {
   Clear();
   handle_ = handle;
   ended_ = false;
   atStart_ = true;
   byteOrderMark_ = false;
+  skipping_ = false;
+  cut_ = false;
   error_ = 0;
+  limit_ = limit;
+  taken_ = 0;
 }
 
 bool LineReader::Refill() noexcept {
@@ -46,7 +51,10 @@ bool LineReader::Refill() noexcept {
   scanned_ = 0;
   lineFeeds_ = 0;
   do {
-    const ReadResult result = ReadHandle(handle_, chunk_ + fill_, sizeof chunk_ - fill_);
+    std::size_t ask = sizeof chunk_ - fill_;
+    // One byte past the limit tells a handle of limit bytes from a longer one.
+    if (limit_ != kNoLimit && limit_ + 1 - taken_ < ask) ask = limit_ + 1 - taken_;
+    const ReadResult result = ReadHandle(handle_, chunk_ + fill_, ask);
     if (result.error != 0) {
       error_ = result.error;
       ended_ = true;
@@ -59,6 +67,15 @@ bool LineReader::Refill() noexcept {
       break;
     }
     fill_ += result.read;
+    taken_ += result.read;
+    if (limit_ != kNoLimit && taken_ > limit_) {
+      // The byte past the limit is no part of the input.
+      --fill_;
+      Wipe(chunk_ + fill_, 1);
+      cut_ = true;
+      ended_ = true;
+      break;
+    }
   } while (atStart_ && fill_ < kByteOrderMarkLength);
   // The rest of the last block is cleared too, so that its bits are the input's alone.
   const std::size_t blocks = (fill_ + kLineFeedBlock - 1) / kLineFeedBlock * kLineFeedBlock;
@@ -81,7 +98,22 @@ void LineReader::Keep(const char* bytes, std::size_t count) noexcept {
   overflow_ = overflow_ || count > room;
 }
 
+bool LineReader::SkipRest() noexcept {
+  skipping_ = false;
+  for (;;) {
+    const char* const lf = FindLineFeed();
+    if (lf != nullptr) {
+      next_ = static_cast<std::size_t>(lf - chunk_) + 1;
+      return true;
+    }
+    next_ = fill_;
+    if (ended_) return true;
+    if (!Refill()) return false;
+  }
+}
+
 LineStatus LineReader::Next(Line& line) noexcept {
+  if (skipping_ && !SkipRest()) return LineStatus::kReadError;
   if (NextInChunk(line)) return LineStatus::kLine;
   // The chunk holds no LF after next_: its bytes begin a line that the next chunks go on with.
   length_ = 0;
@@ -93,6 +125,13 @@ LineStatus LineReader::Next(Line& line) noexcept {
       if (length_ == 0 && !overflow_)
         return error_ != 0 ? LineStatus::kReadError : LineStatus::kEnd;
       line = {line_, length_, overflow_};  // the last line may lack its LF
+      return LineStatus::kLine;
+    }
+    if (overflow_) {
+      // Given now, so that a line that never ends is reported all the same and never read whole
+      // before its report.
+      skipping_ = true;
+      line = {line_, length_, true};
       return LineStatus::kLine;
     }
     if (!Refill()) return LineStatus::kReadError;

@@ -14,7 +14,8 @@
 namespace pwscramble {
 
 // One line: the bytes before its LF (a CR before the LF is left for the caller), at most the
-// reader's capacity of them; overflow when the line had more, which were skipped, not stored.
+// reader's capacity of them; overflow when the line had more, which were skipped, not stored. An
+// overflowing line is given as soon as a read passes the capacity, before its end is read.
 struct Line {
   // In the chunk when the line lies whole in it, else in the line buffer: a line is copied only
   // when a read cuts it. Valid until the next call of Next.
@@ -32,7 +33,8 @@ inline constexpr std::size_t kByteOrderMarkLength = sizeof kByteOrderMark - 1;
 // Reads a handle until its end. A last line without an LF counts as a line. A byte-order mark
 // at the very start of the handle is no part of the first line: byteOrderMark() tells of it.
 // The chunk and the line buffer are cleared when each handle ends and when the reader goes out
-// of use, since they may hold passwords.
+// of use, since they may hold passwords. However long a line is, the reader holds at most one
+// chunk and the capacity of it.
 class LineReader {
  public:
   // line must hold capacity bytes and one more, which a caller may set to zero.
@@ -41,8 +43,11 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Reads handle from its current position on, as a new input.
-  void Start(Handle handle) noexcept;
+  static constexpr std::size_t kNoLimit = SIZE_MAX;
+  // Reads handle from its current position on, as a new input, at most limit bytes of it and
+  // one more: the lines are those of the first limit bytes, and when the handle held more, the
+  // input ends there and cut() tells of it.
+  void Start(Handle handle, std::size_t limit = kNoLimit) noexcept;
   // Ends the input: its bytes are cleared, and Next gives kEnd until the next Start.
   void Stop() noexcept;
 
@@ -62,6 +67,9 @@ class LineReader {
   std::uint32_t error() const noexcept { return error_; }
   // Whether the handle began with a byte-order mark, known once Next has returned.
   bool byteOrderMark() const noexcept { return byteOrderMark_; }
+  // Whether the input ended at Start's limit, the handle holding more; known once Next has given
+  // kEnd.
+  bool cut() const noexcept { return cut_; }
 
   // 64 KiB: the reads of a long input are few. A whole number of line-feed blocks.
   static constexpr std::size_t kChunkSize = 64 * 1024;
@@ -89,6 +97,8 @@ class LineReader {
   void Keep(const char* bytes, std::size_t count) noexcept;
   // Reads the next chunk; at the handle's start, reads until a mark could be told apart.
   bool Refill() noexcept;
+  // Reads past the LF of the line given when it overflowed; false when a read failed.
+  bool SkipRest() noexcept;
   void Clear() noexcept;
 
   Handle handle_ = -1;
@@ -99,7 +109,11 @@ class LineReader {
   bool ended_ = true;
   bool atStart_ = false;
   bool byteOrderMark_ = false;
+  bool skipping_ = false;  // the line given last overflowed before its LF was read
+  bool cut_ = false;
   std::uint32_t error_ = 0;
+  std::size_t limit_ = kNoLimit;
+  std::size_t taken_ = 0;  // the bytes read from the handle
   std::size_t next_ = 0;
   std::size_t fill_ = 0;
   // The chunk's bytes before scanned_, a whole number of blocks, have been looked at for LFs;

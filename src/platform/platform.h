@@ -254,7 +254,8 @@ struct PasswordResult {
 // capacity + 1); a longer line is cut to capacity. End of input gives the empty line. The
 // terminal's settings are put back on return, and before SIGALRM, SIGHUP, SIGINT, SIGPIPE,
 // SIGQUIT or SIGTERM ends the process by its default action or SIGTSTP, SIGTTIN or SIGTTOU stops
-// it; after a stop the prompt is written again. The line cannot hold a zero byte.
+// it, and before SIGSEGV or SIGBUS, a fault or one sent, ends it by its default action; after a
+// stop the prompt is written again. The line cannot hold a zero byte.
 PasswordResult ReadPassword(const char* prompt, char* bytes, std::size_t capacity) noexcept;
 
 }  // namespace pwscramble

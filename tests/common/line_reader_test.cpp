@@ -48,8 +48,10 @@ struct Ending {
 };
 
 // Every line as its bytes, with "+" after one that overflowed, and "<error N>" or "<end>";
-// "<mark>" first when the reader found a byte-order mark.
-std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, bool failAtEnd) {
+// "<mark>" first when the reader found a byte-order mark, "<cut>" before the end when the input
+// was cut at limit. With reads, each line is followed by "@N", the reads made until it came.
+std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, bool failAtEnd,
+                      std::size_t limit = LineReader::kNoLimit, bool reads = false) {
   script = {std::move(chunks), 0, failAtEnd};
   posix_mock::read = ScriptedRead;
   std::vector<char> buffer(capacity + 1);
@@ -58,13 +60,13 @@ std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, boo
   std::memset(storage->bytes, '\n', sizeof storage->bytes);
   auto* const reader = new (storage->bytes) LineReader(buffer.data(), capacity);
   const Ending ending{reader};
-  reader->Start(kStandardInput);
+  reader->Start(kStandardInput, limit);
   std::string seen;
   Line line;
   for (;;) {
     const LineStatus status = reader->Next(line);
     if (seen.empty() && reader->byteOrderMark()) seen = "<mark>";
-    if (status == LineStatus::kEnd) return seen + "<end>";
+    if (status == LineStatus::kEnd) return seen + (reader->cut() ? "<cut>" : "") + "<end>";
     if (status == LineStatus::kReadError)
       return seen + "<error " + std::to_string(reader->error()) + ">";
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
@@ -72,6 +74,7 @@ std::string ReadLines(std::vector<std::string> chunks, std::size_t capacity, boo
     seen.append(line.bytes, line.length);
     if (line.overflow) seen += '+';
     seen += ']';
+    if (reads) seen += "@" + std::to_string(script.next);
   }
 }
 
@@ -188,6 +191,46 @@ TEST(LineReader, LinesAcrossBlocksAndReadsAreTheSame) {
     SCOPED_TRACE(testing::Message()
                  << pieces.size() << " reads, the first of " << pieces.front().size() << " bytes");
     EXPECT_EQ(ReadLines(pieces, kCapacity, false), expected);
+  }
+  posix_mock::RestoreAll();
+}
+
+// A line that overflows is given after the read that passed the capacity, before its end is
+// read, so that a line that never ends is reported all the same; the rest of it is skipped.
+TEST(LineReader, AnOverflowingLineComesBeforeItsEnd) {
+  const Case cases[] = {
+      {"over reads", {"abc", "def", "ghi", "j\nxy\n"}, 4, false, "[abcd+]@2[xy]@4<end>"},
+      {"in the first read", {"abcdef", "gh\n", "xy\n"}, 4, false, "[abcd+]@1[xy]@3<end>"},
+      {"its LF in the read that passes", {"abc", "de\nxy\n"}, 4, false, "[abcd+]@2[xy]@2<end>"},
+      {"its end in a later read", {"abc", "def", "gh"}, 4, false, "[abcd+]@2<end>"},
+      {"a failed read in its rest", {"abc", "def"}, 4, true, "[abcd+]@2<error 5>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadLines(c.chunks, c.capacity, c.failAtEnd, LineReader::kNoLimit, true), c.lines);
+  }
+  posix_mock::RestoreAll();
+}
+
+// With a limit, no read asks for more than one byte past it in all (the script's reads check
+// what is asked), the lines are those of the first limit bytes, and a longer input is cut.
+TEST(LineReader, ReadsNoFurtherThanTheLimit) {
+  struct LimitCase {
+    const char* what;
+    std::vector<std::string> chunks;
+    std::string lines;
+  };
+  const LimitCase cases[] = {
+      {"exactly the limit", {"ab\ncd\nef"}, "[ab][cd][ef]<end>"},
+      {"a byte more", {"ab\ncd\nefg"}, "[ab][cd][ef]<cut><end>"},
+      {"over reads", {"ab\n", "cd\n", "efg"}, "[ab][cd][ef]<cut><end>"},
+      {"cut after an LF", {"abcdefg\nh"}, "[abcd+]<cut><end>"},
+      {"a line that never ends", {"zzzzzzzzz"}, "[zzzz+]<cut><end>"},
+      {"under the limit", {"ab\n", "c"}, "[ab][c]<end>"},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadLines(c.chunks, 4, false, 8), c.lines);
   }
   posix_mock::RestoreAll();
 }

@@ -31,6 +31,8 @@ int (*setrlimit)(__rlimit_resource_t, const struct rlimit*) = ::setrlimit;
 int (*prctl)(int, ...) = ::prctl;
 ssize_t (*getrandom)(void*, size_t, unsigned) = ::getrandom;
 char* (*readpassphrase)(const char*, char*, size_t, int) = ::readpassphrase;
+int (*tcgetattr)(int, struct termios*) = ::tcgetattr;
+int (*tcsetattr)(int, int, const struct termios*) = ::tcsetattr;
 int (*getrlimit)(__rlimit_resource_t, struct rlimit*) = ::getrlimit;
 int (*pipe2)(int[2], int) = ::pipe2;
 int (*dup2)(int, int) = ::dup2;
@@ -69,6 +71,8 @@ void RestoreAll() {
   prctl = ::prctl;
   getrandom = ::getrandom;
   readpassphrase = ::readpassphrase;
+  tcgetattr = ::tcgetattr;
+  tcsetattr = ::tcsetattr;
   getrlimit = ::getrlimit;
   pipe2 = ::pipe2;
   dup2 = ::dup2;

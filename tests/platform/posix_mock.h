@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <time.h>
 
 namespace posix_mock {
@@ -36,6 +37,8 @@ extern int (*setrlimit)(__rlimit_resource_t resource, const struct rlimit* limit
 extern int (*prctl)(int option, ...);
 extern ssize_t (*getrandom)(void* bytes, size_t count, unsigned flags);
 extern char* (*readpassphrase)(const char* prompt, char* bytes, size_t size, int flags);
+extern int (*tcgetattr)(int fd, struct termios* settings);
+extern int (*tcsetattr)(int fd, int when, const struct termios* settings);
 extern int (*getrlimit)(__rlimit_resource_t resource, struct rlimit* limit);
 extern int (*pipe2)(int ends[2], int flags);
 extern int (*dup2)(int from, int to);

@@ -171,6 +171,19 @@ TEST(DecodeStream, ManyLongLines) {
       << "output of " << outcome.out.size() << " bytes, " << expected.size() << " expected";
 }
 
+// A line longer than any encoded line is reported as soon as the program has read that much of
+// it, not at its end, and is never held whole: one that never ends is reported all the same, and
+// a long one is read in an address space smaller than itself, the next line decoded after it.
+TEST(DecodeStream, ALineLongerThanAnyEncodedLineIsReportedAtOnceInLittleMemory) {
+  EXPECT_EQ(pwscramble_e2e::FirstReportOnEndlessLine(kDecoder), Rejected("stdin", 1));
+  if (!pwscramble_e2e::AddressSpaceLimitFits()) GTEST_SKIP() << "a sanitizer needs the room";
+  const Outcome outcome =
+      pwscramble_e2e::RunWithLongLineInSmallMemory(kDecoder, Encode("after") + "\n");
+  EXPECT_EQ(outcome.err, Rejected("stdin", 1));
+  EXPECT_EQ(outcome.out, "\nafter\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
 // Output to a character device that is no terminal, /dev/null, goes out in buffers of 64 KiB as
 // to a file or a pipe, since nobody waits there for each line, and every write ends with a line.
 TEST(DecodeStream, WritesHoldWholeLines) {

@@ -3,9 +3,13 @@
 // program's controlling terminal. The password is typed there, never shown, and compared with
 // the one a stored file holds.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyCase{"blank", "\n", "", "pwscramble-decode: blank password\n", 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A signal that ends the process at the prompt, a fault's among them, ends it by the signal
+// after the terminal's settings are put back, and leaves no core file with what was typed.
+TEST(VerifyPrompt, AnEndingSignalRestoresTheTerminal) {
+  ScratchFolder folder;
+  const std::string stored = folder.File("stored.txt", Encode("open sesame") + "\n");
+  for (const int signal : {SIGTERM, SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    TerminalJob job(kDecoder, {"--verify", stored});
+    const struct termios before = job.SettingsAtStart();
+    ASSERT_TRUE(job.WaitFor("Password: "));
+    ASSERT_EQ(job.Settings().c_lflag & ECHO, 0u);
+    job.Type("open ses");
+    ASSERT_TRUE(job.WaitUntilAsleep());
+    kill(job.pid(), signal);
+    const std::optional<int> end = job.NextChange();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == signal) << "wait status " << *end;
+    EXPECT_FALSE(WCOREDUMP(*end));
+    EXPECT_TRUE(SameSettings(job.Settings(), before));
+    EXPECT_EQ(job.Output(), "");
+    EXPECT_EQ(job.Errors(), "");
+  }
+}
+
 // The stored file is read before anything is asked: one that stores no usable password is
 // trouble, status 2, and no prompt comes.
 TEST(VerifyStored, AFileWithoutOneUsablePasswordIsTrouble) {
@@ -74,17 +102,22 @@ TEST(VerifyStored, AFileWithoutOneUsablePasswordIsTrouble) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string err;  // after "pwscramble-decode: " and the path
+    std::string err;             // after "pwscramble-decode: " and the path
+    const char* path = nullptr;  // a file of bytes in the folder when nullptr
   };
+  const std::string longer = ": longer than any stored password file (more than 4096 bytes)\n";
   const Case cases[] = {
       {"empty", "", ": no encoded line\n"},
       {"two lines", Encode("one") + "\n" + Encode("two") + "\n", ":2: more than one line\n"},
       {"damaged", "123456\n", ": not an encoded password\n"},
       {"the empty password", Encode("") + "\n", ": blank password\n"},
+      {"over the limit", Encode("one") + std::string(4096, '\n'), longer},
+      // Read no further than the limit, so refused at once.
+      {"a line that never ends", "", longer, "/dev/zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string stored = folder.File("stored.txt", c.bytes);
+    const std::string stored = c.path != nullptr ? c.path : folder.File("stored.txt", c.bytes);
     TerminalJob job(kDecoder, {"--verify=" + stored});
     EXPECT_EQ(EndOf(job), 2);
     EXPECT_EQ(job.Screen(), "");

@@ -206,6 +206,19 @@ TEST(EncodeBatchWrites, ClosedPipeEndsQuietly) {
   ExpectClosedPipeEndsQuietly(kEncoder, input);
 }
 
+// A line longer than any password is reported as soon as the program has read that much of it,
+// not at its end, and is never held whole: one that never ends is reported all the same, and a
+// long one is read in an address space smaller than itself, the next line encoded after it.
+TEST(EncodeBatchLongLine, IsReportedAtOnceInLittleMemory) {
+  const std::string report = "pwscramble-encode: stdin:1: password longer than 254 bytes\n";
+  EXPECT_EQ(FirstReportOnEndlessLine(kEncoder), report);
+  if (!AddressSpaceLimitFits()) GTEST_SKIP() << "a sanitizer needs the room";
+  const Outcome outcome = RunWithLongLineInSmallMemory(kEncoder, "after\n");
+  EXPECT_EQ(outcome.err, report);
+  ExpectEncodedLines(outcome.out, {std::nullopt, "after"});
+  EXPECT_EQ(outcome.status, 1);
+}
+
 class EncodeFiles : public ::testing::Test {
  protected:
   ScratchFolder folder_;

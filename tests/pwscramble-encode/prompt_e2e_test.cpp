@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PromptEndingSignal : public ::testing::TestWithParam<int> {};
 
 // A signal that ends the process ends it by the signal, after the terminal's settings are put
-// back.
+// back, and leaves no core file with what was typed. SIGSEGV and SIGBUS stand for a fault at the
+// prompt, which the program handles as it would a fault of its own.
 TEST_P(PromptEndingSignal, EndsTheProcessWithTheTerminalRestored) {
   const int signal = GetParam();
   TerminalJob job(kEncoder, {});
@@ -129,14 +130,18 @@ TEST_P(PromptEndingSignal, EndsTheProcessWithTheTerminalRestored) {
   job.Type("half a passw");
   ASSERT_TRUE(job.WaitUntilAsleep());
   kill(job.pid(), signal);
-  EXPECT_EQ(EndOf(job), 1000 + signal);
+  const std::optional<int> end = job.NextChange();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == signal) << "wait status " << *end;
+  EXPECT_FALSE(WCOREDUMP(*end));
   EXPECT_TRUE(SameSettings(job.Settings(), before));
   EXPECT_EQ(job.Output(), "");
   EXPECT_EQ(job.Errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PromptEndingSignal,
-                         ::testing::Values(SIGALRM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM),
+                         ::testing::Values(SIGALRM, SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM,
+                                           SIGSEGV, SIGBUS),
                          [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
 
 // SIGKILL cannot be caught: the terminal keeps echo off, which is what the checks above would

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -352,6 +353,59 @@ TEST(ExecOptions, HelpAndVersion) {
   const Outcome failed = RunExec({"--help"}, "", Sink::kDevFull);
   EXPECT_EQ(failed.err, "pwscramble-exec: write error: No space left on device\n");
   EXPECT_EQ(failed.status, 125);
+}
+
+// A stored file is read no further than 4096 bytes, room for the longest encoded line and many
+// blank lines: a longer one is refused, and one that never ends (/dev/zero) at once. The file is
+// standard input ("-"), whose offset after the run tells how far it was read.
+TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
+  const std::string password(254, 'p');
+  const std::string line = Encode(password) + "\r\n";
+  const std::string longer =
+      "pwscramble-exec: stdin: longer than any stored password file "
+      "(more than 4096 bytes)\n";
+  struct Case {
+    const char* what;
+    std::string file;   // "-": standard input, holding bytes
+    std::string bytes;  // or /dev/null for another file
+    std::string err;
+    int status;
+    off_t read;  // how far standard input was read, -1 for another file
+  };
+  const Case cases[] = {
+      {"the longest encoded line and blank lines to the limit", "-",
+       line + std::string(4096 - line.size(), '\n'), "", 0, 4096},
+      {"a byte over the limit", "-", line + std::string(4097 - line.size(), '\n'), longer, 125,
+       4097},
+      {"blank lines far over the limit", "-", line + std::string(1 << 20, '\n'), longer, 125, 4097},
+      {"one line far over the limit", "-", std::string(1 << 20, '7'), longer, 125, 4097},
+      {"a line longer than any encoded line, within the limit", "-", std::string(1000, '7') + "\n",
+       "pwscramble-exec: -: not an encoded password\n", 125, 1001},
+      {"a line that never ends", "/dev/zero", "",
+       "pwscramble-exec: /dev/zero: longer than any stored password file (more than 4096 "
+       "bytes)\n",
+       125, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Fd in = ScratchFileWith(c.bytes);
+    Fd out = MakeScratchFile();
+    Pipe err = MakePipe();
+    ChildSetup setup;
+    setup.stdinFd = in.get();
+    setup.stdoutFd = out.get();
+    setup.stderrFd = err.write.get();
+    setup.alarmSeconds = 10;
+    const pid_t pid = StartChild(kExec, {"--env=PW=" + c.file, kProbe, "--env", "PW"}, setup);
+    err.write.Reset();
+    EXPECT_EQ(ReadAll(err.read.get()), c.err);
+    EXPECT_EQ(WaitChild(pid), c.status);
+    EXPECT_EQ(FileContents(out.get()),
+              c.status == 0 ? ProbeHeader({"--env", "PW"}) + "env PW=" + password + " (1)\n" : "");
+    if (c.read >= 0) {
+      EXPECT_EQ(lseek(in.get(), 0, SEEK_CUR), c.read);
+    }
+  }
 }
 
 }  // namespace

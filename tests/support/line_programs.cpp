@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +63,65 @@ void ExpectClosedPipeEndsQuietly(const std::string& program, std::string_view in
   const Outcome outcome = RunWithInput(program, {}, input, Sink::kBrokenPipe);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 1000 + SIGPIPE);
+}
+
+bool AddressSpaceLimitFits() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
+Outcome RunWithLongLineInSmallMemory(const std::string& program, std::string_view tail) {
+  constexpr off_t kLineBytes = 64 << 20;
+  Fd in = MakeScratchFile();
+  EXPECT_EQ(ftruncate(in.get(), kLineBytes), 0);
+  const std::string rest = "\n" + std::string(tail);
+  EXPECT_EQ(pwrite(in.get(), rest.data(), rest.size(), kLineBytes),
+            static_cast<ssize_t>(rest.size()));
+  Fd out = MakeScratchFile();
+  Pipe err = MakePipe();
+  ChildSetup setup;
+  setup.stdinFd = in.get();
+  setup.stdoutFd = out.get();
+  setup.stderrFd = err.write.get();
+  setup.addressSpaceLimit = 32 << 20;
+  setup.alarmSeconds = 30;
+  const pid_t pid = StartChild(program, {}, setup);
+  err.write.Reset();
+  Outcome outcome;
+  outcome.err = ReadAll(err.read.get());
+  outcome.status = WaitChild(pid);
+  outcome.out = FileContents(out.get());
+  return outcome;
+}
+
+std::string FirstReportOnEndlessLine(const std::string& program) {
+  const Fd zero(open("/dev/zero", O_RDONLY | O_CLOEXEC));
+  const Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  Pipe err = MakePipe();
+  ChildSetup setup;
+  setup.stdinFd = zero.get();
+  setup.stdoutFd = devNull.get();
+  setup.stderrFd = err.write.get();
+  setup.alarmSeconds = 10;
+  const pid_t pid = StartChild(program, {}, setup);
+  err.write.Reset();
+  std::string report;
+  char c = 0;
+  while (report.find('\n') == std::string::npos && read(err.read.get(), &c, 1) == 1)
+    report.push_back(c);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitChild(pid), 1000 + SIGTERM) << "the program ended before SIGTERM came";
+  return report;
 }
 
 }  // namespace pwscramble_e2e

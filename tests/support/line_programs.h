@@ -63,6 +63,19 @@ void ExpectOptionOutcome(const std::string& program, const OptionCase& c, std::s
 // at its default action the signal ends it and nothing is reported.
 void ExpectClosedPipeEndsQuietly(const std::string& program, std::string_view input);
 
+// Whether a limit of the address space leaves the programs room to run: not under a sanitizer,
+// which reserves far more address space than any limit that shows a program's memory.
+bool AddressSpaceLimitFits();
+
+// Runs the line program on one line of 64 MiB of zero bytes (from a sparse file), then tail, in
+// an address space of 32 MiB: the line must never be held whole.
+Outcome RunWithLongLineInSmallMemory(const std::string& program, std::string_view tail);
+
+// Runs the line program with standard input on /dev/zero, one line that never ends, and returns
+// what it writes on standard error up to the end of its first line; the program is then ended
+// with SIGTERM. An alarm ends a program that never writes.
+std::string FirstReportOnEndlessLine(const std::string& program);
+
 }  // namespace pwscramble_e2e
 
 #endif  // PWSCRAMBLE_TESTS_SUPPORT_LINE_PROGRAMS_H

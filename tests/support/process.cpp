@@ -135,6 +135,10 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
       limit.rlim_cur = *setup.coreSizeLimit;
       if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
     }
+    if (setup.addressSpaceLimit) {
+      const struct rlimit limit = {*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (setup.workingDirectory != nullptr && chdir(setup.workingDirectory) != 0) _exit(126);
     if (setup.newSession && setsid() < 0) _exit(126);
     if (setup.user) {
@@ -142,6 +146,7 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
           setresuid(*setup.user, *setup.user, *setup.user) != 0)
         _exit(126);
     }
+    if (setup.alarmSeconds != 0) alarm(setup.alarmSeconds);
     ExecWithDefaultSignals(argv.data(), setup.ignorePipeSignal);
   }
   return pid;

@@ -63,6 +63,11 @@ struct ChildSetup {
   std::optional<uid_t> user = std::nullopt;
   // SIGPIPE ignored, as some callers start their children, instead of at its default action.
   bool ignorePipeSignal = false;
+  // The limit of the address space, soft and hard.
+  std::optional<rlim_t> addressSpaceLimit = std::nullopt;
+  // A guard against a program that never ends: SIGALRM, at its default action unless the
+  // program catches it, after this many seconds (0: none). The alarm outlasts the exec.
+  unsigned alarmSeconds = 0;
 };
 
 // Starts program with the arguments (argv[0] is the program path) and the given standard
