@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -43,6 +44,9 @@ int (*linkat)(int, const char*, int, const char*, int) = ::linkat;
 int (*fchmod)(int, mode_t) = ::fchmod;
 int (*fsync)(int) = ::fsync;
 int (*rename)(const char*, const char*) = ::rename;
+int (*memfd_create)(const char*, unsigned) = ::memfd_create;
+off_t (*lseek)(int, off_t, int) = ::lseek;
+pid_t (*getpid)() = ::getpid;
 
 void RestoreAll() {
   write = ::write;
@@ -76,6 +80,9 @@ void RestoreAll() {
   fchmod = ::fchmod;
   fsync = ::fsync;
   rename = ::rename;
+  memfd_create = ::memfd_create;
+  lseek = ::lseek;
+  getpid = ::getpid;
 }
 
 }  // namespace posix_mock

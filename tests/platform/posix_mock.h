@@ -48,6 +48,9 @@ extern int (*linkat)(int fromFolder, const char* from, int toFolder, const char*
 extern int (*fchmod)(int fd, mode_t mode);
 extern int (*fsync)(int fd);
 extern int (*rename)(const char* from, const char* to);
+extern int (*memfd_create)(const char* name, unsigned flags);
+extern off_t (*lseek)(int fd, off_t offset, int whence);
+extern pid_t (*getpid)();
 
 // Points every call back at the system's.
 void RestoreAll();
