@@ -11,7 +11,7 @@
 // OpenFile, ReadHandle, CloseHandle, ErrorText, FindMappedPlace, IsTerminal, ProtectSecrets,
 // RandomBytes, ReadPassword, StatusOfPath, CreatePendingFile, PublishPendingFile,
 // DiscardPendingFile, and for pwscramble-exec ProtectSecretsUntilReplaced, OpenPipe,
-// PlaceHandle, ProcessEnvironment, ReplaceProcess.
+// PlaceHandle, ProcessEnvironment, ReplaceProcess, MakePrivateFile, SealPrivateFile.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
 #define PWSCRAMBLE_PLATFORM_PLATFORM_H
 
@@ -226,6 +226,30 @@ PipeResult OpenPipe() noexcept;
 // Makes from the handle to of the program that replaces the process: whatever to was is closed,
 // from is closed unless it is to; returns the system's error code, 0 on success.
 std::uint32_t PlaceHandle(Handle from, Handle to) noexcept;
+
+// Result of making a private file: error is the system's error code (0 on success), handle the
+// file open for reading and writing and path the name that opens it, when error is 0.
+struct PrivateFileResult {
+  std::uint32_t error;
+  Handle handle;
+  char path[40];
+};
+
+// An empty regular file of mode 0600 in memory (memfd_create), on no disk and with no name in
+// any folder, for a program that takes a password only as a path. path is
+// "/proc/PID/fd/HANDLE" with this process's id, which the program that replaces the process
+// keeps: while that program runs, the path opens the file for it and for its children, whether
+// they inherited the handle or not, and for the other processes of its user and root, as its
+// /proc/PID/environ. The handle is 3 or above
+// and is not inherited by that program unless PlaceHandle(handle, handle) puts it there; the
+// file is gone once every handle on it is closed. Fails where the system has no such files, no
+// seals for them, or no /proc that opens them; nothing is then made.
+PrivateFileResult MakePrivateFile() noexcept;
+
+// Once the bytes are written to the file of MakePrivateFile: sets its position back to the
+// start and seals it, so that nobody can write, shrink, grow or unseal it. Returns the system's
+// error code, 0 on success.
+std::uint32_t SealPrivateFile(Handle handle) noexcept;
 
 // The process's environment: "NAME=value" texts, the last pointer nullptr.
 char* const* ProcessEnvironment() noexcept;

@@ -28,24 +28,31 @@ constexpr char kProgram[] = "pwscramble-exec";
 
 constexpr char kHelp[] =
     "Usage: pwscramble-exec [OPTION]... [--] COMMAND [ARG]...\n"
-    "Decode the stored password of each FILE and run COMMAND with it in its environment\n"
-    "or on a pipe, never on a command line. Each FILE holds one encoded line, as\n"
-    "pwscramble-encode writes it; a FILE without one, with a second line or with a line\n"
-    "that does not decode is reported, and nothing is run. COMMAND then runs in place of\n"
-    "this program, with its own status and signals.\n"
+    "Decode the stored password of each FILE and run COMMAND with it in its environment,\n"
+    "on a pipe or in a private file, never on a command line. Each FILE holds one\n"
+    "encoded line, as pwscramble-encode writes it; a FILE without one, with a second\n"
+    "line or with a line that does not decode is reported, and nothing is run. COMMAND\n"
+    "then runs in place of this program, with its own status and signals.\n"
     "\n"
     "      --env=NAME=FILE  the password in the environment variable NAME\n"
     "      --fd=N=FILE      the password on descriptor N (0, or 3 and above), a pipe\n"
     "                       that holds it, as gpg --passphrase-fd N reads it\n"
     "      --stdin=FILE     the password on standard input, a pipe (--fd=0=FILE)\n"
-    "      --newline        a line feed after each password on a pipe (the default)\n"
-    "      --no-newline     the password's bytes alone on each pipe\n"
+    "      --file-env=NAME=FILE  in the variable NAME the path of a private file that\n"
+    "                       holds the password, for programs that read it from a file\n"
+    "      --file-arg=FILE  the path of such a file in place of the next {} in\n"
+    "                       COMMAND's arguments, alone or within one: -pass file:{}\n"
+    "      --newline        a line feed after each password on a pipe or in a file\n"
+    "                       (the default)\n"
+    "      --no-newline     the password's bytes alone on each pipe and in each file\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
     "Each option may be given several times. A password on a pipe is safer than one in\n"
     "the environment, which COMMAND's processes inherit and which its user can read in\n"
-    "/proc/PID/environ while it runs.\n"
+    "/proc/PID/environ while it runs. A private file is in memory and never on a disk,\n"
+    "of mode 0600 and sealed against change; its path, /proc/PID/fd/N, opens while\n"
+    "COMMAND runs, for COMMAND and the other processes of its user.\n"
     "\n"
     "Exit status: COMMAND's own, or 125 when pwscramble-exec itself fails, 126 when\n"
     "COMMAND cannot be run, 127 when it is not found.\n";
@@ -61,11 +68,12 @@ constexpr int kMaxPasswords = 64;
 
 // Where one password goes.
 struct Delivery {
-  const char* option;  // as messages name it: "--env", "--fd" or "--stdin"
-  const char* name;    // the variable's name, nameLength bytes; nullptr for a pipe
+  const char* option;  // as messages name it: "--env", "--fd", "--stdin", "--file-env"...
+  const char* name;    // the variable's name, nameLength bytes; nullptr for a pipe or a {}
   std::size_t nameLength;
-  Handle handle;  // the pipe's descriptor in COMMAND
+  Handle handle;  // the pipe's descriptor in COMMAND, -1 for a private file
   const char* file;
+  bool privateFile = false;  // the path of a private file holding it, in name or for a {}
 };
 
 struct Request {
@@ -101,8 +109,8 @@ bool Add(Program& run, Request& request, const Delivery& delivery) noexcept {
     const bool sameVariable = delivery.name != nullptr && other.name != nullptr &&
                               std::string_view(delivery.name, delivery.nameLength) ==
                                   std::string_view(other.name, other.nameLength);
-    const bool sameHandle =
-        delivery.name == nullptr && other.name == nullptr && delivery.handle == other.handle;
+    const bool sameHandle = delivery.name == nullptr && other.name == nullptr &&
+                            delivery.handle >= 0 && delivery.handle == other.handle;
     if (sameVariable || sameHandle) {
       run.UsageError(delivery.option, ": the same place is given two passwords");
       return false;
@@ -141,6 +149,22 @@ bool AddHandle(Program& run, Request& request, const char* argument) noexcept {
   return Add(run, request, {"--fd", nullptr, 0, handle, file});
 }
 
+bool AddFileEnvironment(Program& run, Request& request, const char* argument) noexcept {
+  std::string_view name;
+  const char* file = nullptr;
+  if (!SplitAtEquals(argument, name, file)) {
+    run.UsageError("--file-env takes NAME=FILE, not ", argument);
+    return false;
+  }
+  return Add(run, request, {"--file-env", name.data(), name.size(), -1, file, true});
+}
+
+// True for a password given as bytes in an environment variable, which cannot hold a zero byte;
+// every other password takes the newline rule.
+bool InEnvironment(const Delivery& delivery) noexcept {
+  return delivery.name != nullptr && !delivery.privateFile;
+}
+
 // Decodes the one encoded line of delivery's file into password; false when it was reported.
 bool ReadStored(const Request& request, const Delivery& delivery, Password& password) noexcept {
   char text[kLineCapacity];
@@ -154,9 +178,9 @@ bool ReadStored(const Request& request, const Delivery& delivery, Password& pass
       refusal = pwscramble_strerror(static_cast<int>(decoded.status()));
     else if (bytes.empty())
       refusal = kBlankPassword;
-    else if (delivery.name != nullptr && bytes.find('\0') != std::string_view::npos)
+    else if (InEnvironment(delivery) && bytes.find('\0') != std::string_view::npos)
       refusal = "password holds a zero byte, which no environment variable can";
-    else if (delivery.name == nullptr && request.newline &&
+    else if (!InEnvironment(delivery) && request.newline &&
              bytes.find('\n') != std::string_view::npos)
       refusal = "password holds a line feed (--no-newline gives its bytes alone)";
     else
@@ -191,8 +215,27 @@ bool DeliverOnPipe(const Request& request, const Delivery& delivery,
   return error == 0;
 }
 
+// Puts password, with the line feed of the newline rule, in a new private file and seals it;
+// false when it was reported. Where no such file can be made nothing runs: a file on a disk
+// instead would keep the password after COMMAND, in blocks that no wipe reaches.
+bool DeliverInFile(const Request& request, const Delivery& delivery, const Password& password,
+                   PrivateFileResult& file) noexcept {
+  file = MakePrivateFile();
+  std::uint32_t error = file.error;
+  if (error == 0) {
+    error = WriteAll(file.handle, password.data(), password.size());
+    if (error == 0 && request.newline) error = WriteAll(file.handle, "\n", 1);
+    if (error == 0) error = SealPrivateFile(file.handle);
+    if (error != 0) CloseHandle(file.handle);
+  }
+  if (error != 0)
+    Report(kProgram, delivery.file, ": no private file for its password: ", ErrorText(error));
+  return error == 0;
+}
+
 // The environment block COMMAND gets: the process's own without the variables named, then
-// NAME=password for each. Lives until the exec, or until ReleaseEnvironment.
+// NAME=password for each (NAME=path for a private file). Lives until the exec, or until
+// ReleaseEnvironment.
 struct Environment {
   char** entries = nullptr;  // nullptr: the process's own environment, unchanged
   char* texts = nullptr;     // the NAME=password texts, one after the other
@@ -210,13 +253,17 @@ bool Named(const Request& request, const char* entry) noexcept {
 }
 
 bool BuildEnvironment(const Request& request, const Password* passwords,
-                      Environment& environment) noexcept {
+                      const PrivateFileResult* files, Environment& environment) noexcept {
+  const auto value = [&](int i) {
+    return request.deliveries[i].privateFile ? std::string_view(files[i].path)
+                                             : passwords[i].view();
+  };
   std::size_t variables = 0;
   for (int i = 0; i < request.count; ++i) {
     const Delivery& delivery = request.deliveries[i];
     if (delivery.name == nullptr) continue;
     ++variables;
-    environment.textBytes += delivery.nameLength + 1 + passwords[i].size() + 1;
+    environment.textBytes += delivery.nameLength + 1 + value(i).size() + 1;
   }
   if (variables == 0) return true;
   char* const* const inherited = ProcessEnvironment();
@@ -240,8 +287,8 @@ bool BuildEnvironment(const Request& request, const Password* passwords,
     std::memcpy(text, delivery.name, delivery.nameLength);
     text += delivery.nameLength;
     *text++ = '=';
-    std::memcpy(text, passwords[i].data(), passwords[i].size());
-    text += passwords[i].size();
+    std::memcpy(text, value(i).data(), value(i).size());
+    text += value(i).size();
     *text++ = '\0';
   }
   environment.entries[next] = nullptr;
@@ -256,8 +303,8 @@ void ReleaseEnvironment(Environment& environment) noexcept {
 }
 
 // Reads every password, then puts them in place: nothing is placed unless all could be read.
-// Every copy of a password but the environment's is cleared on return.
-bool Prepare(const Request& request, Environment& environment) noexcept {
+// Every copy of a password but the environment's and the private files' is cleared on return.
+bool Prepare(const Request& request, Environment& environment, PrivateFileResult* files) noexcept {
   Password passwords[kMaxPasswords];
   bool allRead = true;
   for (int i = 0; i < request.count; ++i)
@@ -265,9 +312,125 @@ bool Prepare(const Request& request, Environment& environment) noexcept {
   if (!allRead) return false;
   for (int i = 0; i < request.count; ++i) {
     const Delivery& delivery = request.deliveries[i];
-    if (delivery.name == nullptr && !DeliverOnPipe(request, delivery, passwords[i])) return false;
+    if (delivery.name == nullptr && !delivery.privateFile &&
+        !DeliverOnPipe(request, delivery, passwords[i]))
+      return false;
   }
-  return BuildEnvironment(request, passwords, environment);
+  // After the pipes, whose places dup2 would take from a file that had got one of them.
+  for (int i = 0; i < request.count; ++i) {
+    if (request.deliveries[i].privateFile &&
+        !DeliverInFile(request, request.deliveries[i], passwords[i], files[i]))
+      return false;
+  }
+  return BuildEnvironment(request, passwords, files, environment);
+}
+
+constexpr std::string_view kPlaceholder = "{}";
+
+// Writes argument into out (nullptr: counts only) with the next of the paths in place of each
+// {} while paths are left; returns the bytes, without a zero.
+std::size_t Substitute(std::string_view argument, const char* const* paths, int pathCount,
+                       int& next, char* out) noexcept {
+  std::size_t bytes = 0;
+  const auto put = [&](std::string_view part) {
+    if (out != nullptr) std::memcpy(out + bytes, part.data(), part.size());
+    bytes += part.size();
+  };
+  std::size_t at;
+  while (next < pathCount && (at = argument.find(kPlaceholder)) != std::string_view::npos) {
+    put(argument.substr(0, at));
+    put(paths[next++]);
+    argument.remove_prefix(at + kPlaceholder.size());
+  }
+  put(argument);
+  return bytes;
+}
+
+// The {} in COMMAND's arguments after its name.
+int CountPlaceholders(char* const* command, int count) noexcept {
+  int found = 0;
+  for (int i = 1; i < count; ++i) {
+    const std::string_view argument = command[i];
+    for (std::size_t at = 0; (at = argument.find(kPlaceholder, at)) != std::string_view::npos;
+         at += kPlaceholder.size())
+      ++found;
+  }
+  return found;
+}
+
+// False, after a usage error, when COMMAND's arguments have fewer {} than there are --file-arg
+// options: each takes one, so one short would run COMMAND without a password it expects.
+bool CheckPlaceholders(Program& run, const Request& request, char* const* command,
+                       int count) noexcept {
+  int left = CountPlaceholders(command, count);
+  for (int i = 0; i < request.count; ++i) {
+    const Delivery& delivery = request.deliveries[i];
+    if (!delivery.privateFile || delivery.name != nullptr) continue;
+    if (left-- == 0) {
+      run.UsageError("--file-arg: no {} left in COMMAND's arguments for ", delivery.file);
+      return false;
+    }
+  }
+  return true;
+}
+
+// COMMAND's arguments with the path of each --file-arg's private file, in the options' order, in
+// place of the next {} (in an argument of its own or within one, as in file:{}); the {} left
+// over stay. Lives until the exec, or until ReleaseArguments.
+struct Arguments {
+  char** entries = nullptr;  // nullptr: COMMAND's own, unchanged
+  char* texts = nullptr;
+};
+
+bool BuildArguments(const Request& request, const PrivateFileResult* files, char* const* command,
+                    int count, Arguments& arguments) noexcept {
+  const char* paths[kMaxPasswords];
+  int pathCount = 0;
+  for (int i = 0; i < request.count; ++i)
+    if (request.deliveries[i].privateFile && request.deliveries[i].name == nullptr)
+      paths[pathCount++] = files[i].path;
+  if (pathCount == 0) return true;
+  std::size_t textBytes = 0;
+  for (int i = 1, next = 0; i < count; ++i)
+    textBytes += Substitute(command[i], paths, pathCount, next, nullptr) + 1;
+  arguments.entries =
+      static_cast<char**>(AllocateMemory((static_cast<std::size_t>(count) + 1) * sizeof(char*)));
+  arguments.texts = static_cast<char*>(AllocateMemory(textBytes));
+  if (arguments.entries == nullptr || arguments.texts == nullptr) {
+    Report(kProgram, "no memory for COMMAND's arguments");
+    return false;
+  }
+  char* text = arguments.texts;
+  // COMMAND's name is a program, never a file's path: the {} are its arguments'.
+  arguments.entries[0] = command[0];
+  for (int i = 1, next = 0; i < count; ++i) {
+    arguments.entries[i] = text;
+    text += Substitute(command[i], paths, pathCount, next, text);
+    *text++ = '\0';
+  }
+  arguments.entries[count] = nullptr;
+  return true;
+}
+
+void ReleaseArguments(Arguments& arguments) noexcept {
+  FreeMemory(arguments.texts);
+  FreeMemory(arguments.entries);
+  arguments = {};
+}
+
+// Lets COMMAND inherit every private file, which was close-on-exec as every handle this program
+// opens, once all else is in place. False when it was reported.
+bool HandOverFiles(const Request& request, const PrivateFileResult* files) noexcept {
+  for (int i = 0; i < request.count; ++i) {
+    if (!request.deliveries[i].privateFile) continue;
+    const std::uint32_t error = PlaceHandle(files[i].handle, files[i].handle);
+    if (error != 0) {
+      Report(kProgram, request.deliveries[i].file,
+             ": no private file for its password: ", ErrorText(error));
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -279,10 +442,16 @@ int RunExecTool(CommandLineArea& area) noexcept {
   constexpr int kStdin = 's';
   constexpr int kNewline = 'n';
   constexpr int kNoNewline = 'N';
-  static constexpr struct option kOptions[] = {
-      {"env", required_argument, nullptr, kEnv},        {"fd", required_argument, nullptr, kFd},
-      {"stdin", required_argument, nullptr, kStdin},    {"newline", no_argument, nullptr, kNewline},
-      {"no-newline", no_argument, nullptr, kNoNewline}, PWSCRAMBLE_STANDARD_OPTIONS};
+  constexpr int kFileEnv = 'E';
+  constexpr int kFileArg = 'A';
+  static constexpr struct option kOptions[] = {{"env", required_argument, nullptr, kEnv},
+                                               {"fd", required_argument, nullptr, kFd},
+                                               {"stdin", required_argument, nullptr, kStdin},
+                                               {"newline", no_argument, nullptr, kNewline},
+                                               {"no-newline", no_argument, nullptr, kNoNewline},
+                                               {"file-env", required_argument, nullptr, kFileEnv},
+                                               {"file-arg", required_argument, nullptr, kFileArg},
+                                               PWSCRAMBLE_STANDARD_OPTIONS};
   Request request;
   // "+": the options end at COMMAND, whose own options are its own.
   OptionReader options(kProgram, area, "+", kOptions);
@@ -297,6 +466,12 @@ int RunExecTool(CommandLineArea& area) noexcept {
         break;
       case kStdin:
         added = Add(run, request, {"--stdin", nullptr, 0, kStandardInput, options.argument()});
+        break;
+      case kFileEnv:
+        added = AddFileEnvironment(run, request, options.argument());
+        break;
+      case kFileArg:
+        added = Add(run, request, {"--file-arg", nullptr, 0, -1, options.argument(), true});
         break;
       case kNewline:
         request.newline = true;
@@ -318,16 +493,24 @@ int RunExecTool(CommandLineArea& area) noexcept {
     return run.status();
   }
 
+  char** const command = options.operands();
+  if (!CheckPlaceholders(run, request, command, options.operandCount())) return run.status();
+
   Environment environment;
-  if (!Prepare(request, environment)) {
+  Arguments arguments;
+  PrivateFileResult files[kMaxPasswords];
+  if (!Prepare(request, environment, files) ||
+      !BuildArguments(request, files, command, options.operandCount(), arguments) ||
+      !HandOverFiles(request, files)) {
+    ReleaseArguments(arguments);
     ReleaseEnvironment(environment);
     run.Raise(kExecFailed);
     return run.Finish();
   }
-  char** const command = options.operands();
   const std::uint32_t error =
-      ReplaceProcess(command[0], command,
+      ReplaceProcess(command[0], arguments.entries != nullptr ? arguments.entries : command,
                      environment.entries != nullptr ? environment.entries : ProcessEnvironment());
+  ReleaseArguments(arguments);
   ReleaseEnvironment(environment);
   Report(kProgram, command[0], ": ", ErrorText(error));
   run.Raise(error == ENOENT ? kCommandNotFound : kCommandNotRun);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -50,6 +51,9 @@ int (*fchown)(int, uid_t, gid_t) = ::fchown;
 uid_t (*geteuid)() = ::geteuid;
 int (*sigaddset)(sigset_t*, int) = ::sigaddset;
 int (*sigprocmask)(int, const sigset_t*, sigset_t*) = ::sigprocmask;
+int (*memfd_create)(const char*, unsigned) = ::memfd_create;
+off_t (*lseek)(int, off_t, int) = ::lseek;
+pid_t (*getpid)() = ::getpid;
 
 void RestoreAll() {
   write = ::write;
@@ -90,6 +94,9 @@ void RestoreAll() {
   geteuid = ::geteuid;
   sigaddset = ::sigaddset;
   sigprocmask = ::sigprocmask;
+  memfd_create = ::memfd_create;
+  lseek = ::lseek;
+  getpid = ::getpid;
 }
 
 }  // namespace posix_mock

@@ -56,6 +56,9 @@ extern int (*fchown)(int fd, uid_t owner, gid_t group);
 extern uid_t (*geteuid)();
 extern int (*sigaddset)(sigset_t* set, int signal);
 extern int (*sigprocmask)(int how, const sigset_t* set, sigset_t* old);
+extern int (*memfd_create)(const char* name, unsigned flags);
+extern off_t (*lseek)(int fd, off_t offset, int whence);
+extern pid_t (*getpid)();
 
 // Points every call back at the system's.
 void RestoreAll();

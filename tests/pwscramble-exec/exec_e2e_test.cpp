@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -406,6 +407,187 @@ TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
       EXPECT_EQ(lseek(in.get(), 0, SEEK_CUR), c.read);
     }
   }
+}
+
+// The private files' paths, which hold the process's id and a descriptor's number, as the probe
+// writes the one it knows to be its own: /proc/PID/fd/N.
+std::string WithoutNumbers(const std::string& out) {
+  static const std::regex kPath("/proc/[0-9]+/fd/[0-9]+");
+  return std::regex_replace(out, kPath, "/proc/PID/fd/N");
+}
+
+struct FileCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> probeArgs;
+  std::vector<std::string> seenArgs;  // the probe's arguments as it gets them, paths numberless
+  std::string reports;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExecFileRuns : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ExecFileRuns, TheCommandOpensAPrivateFileByItsPath) {
+  const FileCase& c = GetParam();
+  std::vector<std::string> args = c.options;
+  args.push_back("--");
+  args.push_back(kProbe);
+  args.insert(args.end(), c.probeArgs.begin(), c.probeArgs.end());
+  const Outcome outcome = RunExec(args);
+  EXPECT_EQ(WithoutNumbers(outcome.out), c.status == 0 ? ProbeHeader(c.seenArgs) + c.reports : "");
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+}
+
+std::vector<FileCase> FileCases() {
+  const std::string prefix = "pwscramble-exec: ";
+  const std::string hint = UsageHint("pwscramble-exec");
+  // What the probe reports of a private file holding bytes: the path of its own descriptor, a
+  // regular file of mode 0600 that is its user's, every seal, a memfd, the bytes by the path and
+  // by the inherited descriptor.
+  const auto file = [](const std::string& bytes) {
+    return "file /proc/PID/fd/N regular 0600 owner-euid seals shrink,grow,write,seal memfd path=" +
+           bytes + " fd=" + bytes + "\n";
+  };
+  const std::string path = "/proc/PID/fd/N";
+  return {
+      {"file_arg", {"--file-arg=a"}, {"--file", "{}"}, {"--file", path}, file("alpha\\x0A"), "", 0},
+      {"file_arg_without_newline",
+       {"--no-newline", "--file-arg", "c"},
+       {"--file", "{}"},
+       {"--file", path},
+       file("charlie"),
+       "",
+       0},
+      {"file_env",
+       {"--file-env=PW=b"},
+       {"--file-env", "PW"},
+       {"--file-env", "PW"},
+       file("bravo\\x0A"),
+       "",
+       0},
+      // Each --file-arg takes the next {}, alone or within an argument; the {} left over stay.
+      // A child without the inherited descriptor opens the file by the path too.
+      {"file_args_in_order",
+       {"--file-arg=a", "--file-env=PW=d", "--file-arg=b", "--file-arg=c"},
+       {"--file", "{}", "--file-child", "{}", "--note", "x{}y{}", "--file-env", "PW"},
+       {"--file", path, "--file-child", path, "--note", "x" + path + "y{}", "--file-env", "PW"},
+       file("alpha\\x0A") + "file-child bravo\\x0A\n" + file("delta\\x0A"),
+       "",
+       0},
+      // A pipe's place is never a private file's: the pipe is placed first.
+      {"with_a_pipe",
+       {"--file-arg=a", "--fd=3=b", "--fd=4=c"},
+       {"--file", "{}", "--fd", "3", "--fd", "4"},
+       {"--file", path, "--fd", "3", "--fd", "4"},
+       file("alpha\\x0A") + "fd 3=bravo\\x0A\nfd 4=charlie\\x0A\n",
+       "",
+       0},
+      {"same_file_twice",
+       {"--file-arg=a", "--file-arg=a"},
+       {"--file", "{}", "--file", "{}"},
+       {"--file", path, "--file", path},
+       file("alpha\\x0A") + file("alpha\\x0A"),
+       "",
+       0},
+      {"zero_byte_in_a_file",
+       {"--file-env=PW=zero"},
+       {"--file-env", "PW"},
+       {"--file-env", "PW"},
+       file("nul\\x00inside\\x0A"),
+       "",
+       0},
+      {"line_feed_in_a_file_without_newline",
+       {"--no-newline", "--file-env=PW=lf"},
+       {"--file-env", "PW"},
+       {"--file-env", "PW"},
+       file("two\\x0Alines"),
+       "",
+       0},
+      {"line_feed_in_a_file",
+       {"--file-env=PW=lf"},
+       {},
+       {},
+       "",
+       prefix + "lf: password holds a line feed (--no-newline gives its bytes alone)\n",
+       125},
+      {"bad_file_among_private_ones",
+       {"--file-arg=a", "--file-env=PW=damaged"},
+       {"{}"},
+       {},
+       "",
+       prefix + "damaged: not an encoded password\n",
+       125},
+      {"no_placeholder",
+       {"--file-arg=a"},
+       {"--file"},
+       {},
+       "",
+       prefix + "--file-arg: no {} left in COMMAND's arguments for a\n" + hint,
+       125},
+      {"one_placeholder_short",
+       {"--file-arg=a", "--file-arg=b"},
+       {"x{}"},
+       {},
+       "",
+       prefix + "--file-arg: no {} left in COMMAND's arguments for b\n" + hint,
+       125},
+      {"file_env_and_env_in_one_variable",
+       {"--env=PW=a", "--file-env=PW=b"},
+       {},
+       {},
+       "",
+       prefix + "--file-env: the same place is given two passwords\n" + hint,
+       125},
+      {"file_env_without_a_file",
+       {"--file-env=PW"},
+       {},
+       {},
+       "",
+       prefix + "--file-env takes NAME=FILE, not PW\n" + hint,
+       125},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExecFileRuns, ::testing::ValuesIn(FileCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// openssl reads the password from a file by the path, its first line, and derives the same key
+// from it as from the password itself; -P prints the key and exits.
+TEST(ExecPrivateFile, OpensslReadsThePasswordByThePath) {
+  const std::vector<std::string> derive = {
+      "openssl", "enc", "-aes-256-cbc", "-pbkdf2", "-S", "0011223344556677", "-P", "-pass"};
+  const auto run = [&](std::vector<std::string> options, const std::string& pass) {
+    options.push_back("--");
+    options.insert(options.end(), derive.begin(), derive.end());
+    options.push_back(pass);
+    return RunExec(options, "");
+  };
+  const Outcome expected = run({}, "pass:alpha");
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_NE(expected.out.find("key="), std::string::npos);
+  ASSERT_NE(run({}, "pass:bravo").out, expected.out);
+  for (const char* newline : {"--newline", "--no-newline"}) {
+    SCOPED_TRACE(newline);
+    const Outcome outcome = run({newline, "--file-arg=a"}, "file:{}");
+    EXPECT_EQ(outcome.out, expected.out);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+  // By a variable, through a shell, which runs openssl as its child.
+  std::vector<std::string> shell = {"--file-env=PW=a", "--", "sh", "-c", ""};
+  for (const std::string& word : derive)
+    shell.back() += word + " ";
+  shell.back() += "\"file:$PW\"; true";
+  const Outcome outcome = RunExec(shell, "");
+  EXPECT_EQ(outcome.out, expected.out);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

@@ -9,13 +9,26 @@
 //   fd N closed
 //   state                  for --state: SIGPIPE's disposition, whether the process is
 //                          dumpable, its core size limits
+//   file WHERE KIND MODE OWNER seals SEALS LINK path=BYTES [fd=BYTES]
+//                          for --file PATH: WHERE is /proc/PID/fd/N when PATH is that of the
+//                          probe's own pid and a descriptor N it inherited, else "path PATH";
+//                          KIND, MODE (octal) and OWNER (owner-euid or owner-UID) what stat
+//                          says; SEALS those of the file opened by PATH (shrink,grow,write,seal
+//                          or none); LINK "memfd" for a memfd file, else "link TARGET"; then
+//                          the bytes read through PATH and through the descriptor N
+//                          (--file-env NAME: the same for the path in the variable NAME)
+//   file-child BYTES       for --file-child PATH: the bytes a child with no descriptor but
+//   file-child error TEXT  the standard ones reads through PATH, or why it could not
 // and then ends with --exit STATUS, or by --signal NUMBER.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +95,75 @@ void ReportState() {
               static_cast<unsigned long long>(core.rlim_max));
 }
 
+// The descriptor N of path when it is /proc/<the probe's pid>/fd/N, else -1.
+int OwnDescriptorOf(const std::string& path) {
+  const std::string prefix = "/proc/" + std::to_string(getpid()) + "/fd/";
+  if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) return -1;
+  const std::string number = path.substr(prefix.size());
+  if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::atoi(number.c_str());
+}
+
+std::string SealsOf(int fd) {
+  const int seals = fcntl(fd, F_GET_SEALS);
+  if (seals < 0) return "unknown";
+  std::string names;
+  const struct {
+    int seal;
+    const char* name;
+  } kSeals[] = {{F_SEAL_SHRINK, "shrink"},
+                {F_SEAL_GROW, "grow"},
+                {F_SEAL_WRITE, "write"},
+                {F_SEAL_SEAL, "seal"}};
+  for (const auto& s : kSeals)
+    if ((seals & s.seal) != 0) names += (names.empty() ? "" : ",") + std::string(s.name);
+  return names.empty() ? "none" : names;
+}
+
+void ReportFile(const std::string& path) {
+  const int own = OwnDescriptorOf(path);
+  const bool inherited = own >= 0 && fcntl(own, F_GETFD) >= 0;
+  std::string report = inherited ? "file /proc/PID/fd/N" : "file path " + Escaped(path);
+  struct stat info = {};
+  if (stat(path.c_str(), &info) != 0) {
+    std::printf("%s missing\n", report.c_str());
+    return;
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  report += S_ISREG(info.st_mode) ? " regular " : " not-regular ";
+  report += mode;
+  report += info.st_uid == geteuid() ? " owner-euid" : " owner-" + std::to_string(info.st_uid);
+  const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  report += " seals " + SealsOf(opened);
+  char target[4096];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target);
+  const std::string link = length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+  report += link.rfind("/memfd:", 0) == 0 ? " memfd" : " link " + Escaped(link);
+  report += " path=" + Escaped(ReadAll(opened));
+  close(opened);
+  if (inherited) report += " fd=" + Escaped(ReadAll(own));
+  std::printf("%s\n", report.c_str());
+}
+
+void ReportFileInChild(const std::string& path) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    for (int fd = 3; fd < 1024; ++fd)
+      close(fd);
+    const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+      std::printf("file-child error %s\n", std::strerror(errno));
+    else
+      std::printf("file-child %s\n", Escaped(ReadAll(opened)).c_str());
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +187,9 @@ int main(int argc, char** argv) {
     const char* const value = argv[++i];
     if (option == "--env") ReportEnvironment(value);
     if (option == "--fd") ReportHandle(std::atoi(value));
+    if (option == "--file") ReportFile(value);
+    if (option == "--file-env") ReportFile(std::getenv(value) != nullptr ? std::getenv(value) : "");
+    if (option == "--file-child") ReportFileInChild(value);
     if (option == "--exit") status = std::atoi(value);
     if (option == "--signal") {
       std::fflush(stdout);
