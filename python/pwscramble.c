@@ -2,12 +2,13 @@
 /*
  * The pwscramble Python module, a thin layer over the library's C interface: it turns Python
  * arguments into bytes, calls the C function with a buffer on the stack, turns the result into a
- * Python object and clears the buffer. The exception type is the module's only object, kept in
- * the module's state, so that each interpreter that imports the module has its own.
+ * Python object and clears the buffer. The exception type and the keyword names are the
+ * module's only objects, kept in the module's state, so that each interpreter that imports the
+ * module has its own.
  *
- * The calls hold the GIL: one takes 0.1 to 2.1 us on one thread, and releasing the GIL around
- * the library's call made calls from four threads up to 14 times slower and never faster
- * (bench/python_calls.py, with and without Py_BEGIN_ALLOW_THREADS there).
+ * The calls hold the GIL: a call is short, and releasing the GIL around the library's call made
+ * calls from four threads slower and never faster (bench/python_calls.py, with and without
+ * Py_BEGIN_ALLOW_THREADS there).
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
