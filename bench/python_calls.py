@@ -1,11 +1,17 @@
 # SPDX-License-Identifier: MIT
 # What a call of the Python module costs: nanoseconds a call of encode, decode and
 # is_encoder_form, the best of five runs, on one thread and spread over 2 and 4 threads, which
-# shows whether the calls would gain from releasing the GIL (they hold it).
+# shows whether the calls would gain from releasing the GIL (they hold it). Then the calls beside
+# binascii's base64 of the same sizes, as ratios: encode with a seed against b2a_base64 of the
+# same bytes, decode and is_encoder_form against a2b_base64 of a base64 line no longer than the
+# encoded line, each the least of several runs of a timeit loop, which adds almost nothing to a
+# call. It times the module that PYTHONPATH finds, and prints its path:
 #
-#   PYTHONPATH=build/release/python /usr/bin/python3 bench/python_calls.py
+#   PYTHONPATH=build/release/python taskset -c 14 /usr/bin/python3 bench/python_calls.py
+import binascii
 import threading
 import time
+import timeit
 
 import pwscramble
 
@@ -40,7 +46,58 @@ def nanoseconds_a_call(call, threads):
     return best / CALLS * 1e9
 
 
-print(f"pwscramble {pwscramble.__version__}, ns a call (all threads' calls together)")
+def base64_line(digits):
+    # b2a_base64 writes 4 characters for every 3 bytes and a line feed: the longest such line
+    # of at most digits characters.
+    return binascii.b2a_base64(bytes(range(256))[:(digits - 1) // 4 * 3])
+
+
+def timed(statement, names):
+    # The two sides of a ratio run in turn, several times, so that a busy moment of a shared
+    # machine weighs on both; the least time of each is kept.
+    timer = timeit.Timer(statement, globals=names)
+    return min(timer.repeat(repeat=1, number=CALLS)) / CALLS * 1e9
+
+
+def ratios(length):
+    password = bytes(range(length))
+    line = pwscramble.encode(password, seed=1)
+    names = {
+        "pwscramble": pwscramble,
+        "binascii": binascii,
+        "password": password,
+        "line": line,
+        "line_bytes": line.encode(),
+        "base64": base64_line(len(line)),
+    }
+    names["base64_str"] = names["base64"].decode()
+    pairs = [
+        ("encode(seed=1)", "pwscramble.encode(password, seed=1)", "b2a_base64",
+         "binascii.b2a_base64(password)"),
+        ("decode(str)", "pwscramble.decode(line)", "a2b_base64(str)",
+         "binascii.a2b_base64(base64_str)"),
+        ("decode(bytes)", "pwscramble.decode(line_bytes)", "a2b_base64(bytes)",
+         "binascii.a2b_base64(base64)"),
+        ("is_encoder_form(str)", "pwscramble.is_encoder_form(line)", "decode(str)",
+         "pwscramble.decode(line)"),
+        ("is_encoder_form(bytes)", "pwscramble.is_encoder_form(line_bytes)", "decode(bytes)",
+         "pwscramble.decode(line_bytes)"),
+    ]
+    for name, statement, against, other in pairs:
+        best = [float("inf"), float("inf")]
+        for _ in range(7):
+            best[0] = min(best[0], timed(statement, names))
+            best[1] = min(best[1], timed(other, names))
+        print(f"{length:>6} bytes  {name:24}{best[0]:>7.0f}  {against:20}{best[1]:>7.0f}"
+              f"{best[0] / best[1]:>8.2f}")
+
+
+print(f"pwscramble {pwscramble.__version__} from {pwscramble.__file__}")
+print("ns a call (all threads' calls together)")
 print(f"{'':30}{'1 thread':>10}{'2 threads':>10}{'4 threads':>10}")
 for name, call in CASES:
     print(f"{name:30}" + "".join(f"{nanoseconds_a_call(call, n):>10.0f}" for n in (1, 2, 4)))
+print()
+print(f"{'password':>12}  {'call':24}{'ns':>7}  {'against':20}{'ns':>7}{'ratio':>8}")
+for length in (16, 254):
+    ratios(length)

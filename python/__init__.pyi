@@ -19,8 +19,11 @@ ERROR_BUFFER_TOO_SMALL: Final[int]
 ERROR_NOT_ENCODED: Final[int]
 ERROR_RANDOM: Final[int]
 
+# status is one of the ERROR_ constants for a failure of the library, None for one of the
+# module's own (decode_str's password that is not text in its encoding, a str password without a
+# UTF-8 form) and for an Error made by other code. No Error holds any part of a password.
 class Error(ValueError):
-    status: int
+    status: int | None
 
 def encode(password: _Text, *, seed: int | None = None) -> str: ...
 def decode(line: _Text, /) -> bytes: ...

@@ -2,22 +2,30 @@
 /*
  * The pwscramble Python module, a thin layer over the library's C interface: it turns Python
  * arguments into bytes, calls the C function with a buffer on the stack, turns the result into a
- * Python object and clears the buffer. The exception type is the module's only object, kept in
- * the module's state, so that each interpreter that imports the module has its own.
+ * Python object and clears the buffer. The exception type and the keyword names are the
+ * module's only objects, kept in the module's state, so that each interpreter that imports the
+ * module has its own.
  *
- * The calls hold the GIL: one takes 0.1 to 2.1 us on one thread, and releasing the GIL around
- * the library's call made calls from four threads up to 14 times slower and never faster
- * (bench/python_calls.py, with and without Py_BEGIN_ALLOW_THREADS there).
+ * The calls hold the GIL: a call is short, and releasing the GIL around the library's call made
+ * calls from four threads slower and never faster (bench/python_calls.py, with and without
+ * Py_BEGIN_ALLOW_THREADS there).
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <stdint.h>
+#include <string.h>
 
 #include "pwscramble/pwscramble.h"
 
+/* The keyword names are interned, as the names in a caller's code are, so that a keyword is
+ * usually found by its address. */
+enum { NAME_PASSWORD, NAME_SEED, NAME_LINE, NAME_ENCODING, NAME_COUNT };
+static const char* const name_text[NAME_COUNT] = {"password", "seed", "line", "encoding"};
+
 typedef struct {
   PyObject* error;
+  PyObject* names[NAME_COUNT];
 } module_state;
 
 static module_state* state_of(PyObject* module) {
@@ -38,9 +46,10 @@ static PyObject* raise_status(PyObject* module, int status) {
   return NULL;
 }
 
-/* The bytes of an argument: a str as UTF-8, or any contiguous bytes-like object. A str is
- * encoded into a bytes object of the module's own, cleared when it is released, rather than
- * with PyUnicode_AsUTF8AndSize, which would keep a copy inside the str for as long as it lives. */
+/* The bytes of an argument: a str as UTF-8, or any contiguous bytes-like object. A str of ASCII
+ * characters is read where it is; another str is encoded into a bytes object of the module's
+ * own, cleared when it is released, rather than with PyUnicode_AsUTF8AndSize, which would keep a
+ * copy inside the str for as long as it lives. */
 typedef struct {
   Py_buffer view;
   int has_view;
@@ -49,12 +58,26 @@ typedef struct {
   size_t length;
 } input;
 
+/* 0 with in set, -1 with the exception set, or 1 with no exception for a str that has no UTF-8
+ * form (it holds a surrogate): the codec's exception would hold the whole text. */
 static int input_get(PyObject* argument, const char* function, const char* name, input* in) {
   in->has_view = 0;
   in->utf8 = NULL;
   if (PyUnicode_Check(argument)) {
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(argument) != 0) return -1;
+#endif
+    if (PyUnicode_IS_ASCII(argument)) {
+      in->bytes = (const char*)PyUnicode_DATA(argument);
+      in->length = (size_t)PyUnicode_GET_LENGTH(argument);
+      return 0;
+    }
     in->utf8 = PyUnicode_AsUTF8String(argument);
-    if (in->utf8 == NULL) return -1;
+    if (in->utf8 == NULL) {
+      if (!PyErr_ExceptionMatches(PyExc_UnicodeError)) return -1;
+      PyErr_Clear();
+      return 1;
+    }
     in->bytes = PyBytes_AS_STRING(in->utf8);
     in->length = (size_t)PyBytes_GET_SIZE(in->utf8);
     return 0;
@@ -82,6 +105,62 @@ static void input_release(input* in) {
   }
 }
 
+/* The arguments of a vectorcall by name: the parameters are the names at first[0] to
+ * first[count - 1], of which the first required ones are required and the first positional ones
+ * may also come by position; a keyword is found by its address, or else by its text. values
+ * receives the arguments, NULL for one not given. Returns 0, or -1 with TypeError set as the
+ * interpreter words it. */
+static int parse_arguments(PyObject* module, const char* function, PyObject* const* args,
+                           Py_ssize_t nargs, PyObject* kwnames, const int* first, int count,
+                           int positional, int required, PyObject** values) {
+  if (nargs > positional) {
+    PyErr_Format(PyExc_TypeError, "%s() takes at most %d positional argument%s (%zd given)",
+                 function, positional, positional == 1 ? "" : "s", nargs);
+    return -1;
+  }
+  for (int i = 0; i < count; ++i)
+    values[i] = i < nargs ? args[i] : NULL;
+  if (kwnames != NULL) {
+    PyObject* const* names = state_of(module)->names;
+    Py_ssize_t given = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; k < given; ++k) {
+      PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+      int found = -1;
+      for (int i = 0; i < count && found < 0; ++i) {
+        if (keyword == names[first[i]]) found = i;
+      }
+      for (int i = 0; i < count && found < 0; ++i) {
+        if (PyUnicode_CompareWithASCIIString(keyword, name_text[first[i]]) == 0) found = i;
+      }
+      if (found < 0) {
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function,
+                     keyword);
+        return -1;
+      }
+      if (values[found] != NULL) {
+        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", function,
+                     name_text[first[found]]);
+        return -1;
+      }
+      values[found] = args[nargs + k];
+    }
+  }
+  for (int i = 0; i < required; ++i) {
+    if (values[i] == NULL) {
+      PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", function,
+                   name_text[first[i]]);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+/* Raises pwscramble.Error with a message of the module's own and no status (None). */
+static PyObject* raise_message(PyObject* module, const char* message) {
+  PyErr_SetString(state_of(module)->error, message);
+  return NULL;
+}
+
 PyDoc_STRVAR(encode_doc,
              "encode($module, /, password, *, seed=None)\n"
              "--\n\n"
@@ -91,16 +170,22 @@ PyDoc_STRVAR(encode_doc,
              "seed (an int from 0 to 2**64 - 1) draws the salts from the seed instead and gives\n"
              "the same text for the same password and seed. It is for tests: a known seed makes\n"
              "the text predictable.\n\n"
-             "Raises Error (status ERROR_TOO_LONG) for a password of more than 254 bytes,\n"
-             "TypeError for an argument of another type.");
+             "Raises Error (status ERROR_TOO_LONG) for a password of more than 254 bytes, Error\n"
+             "(status None) for a str that has no UTF-8 form (a lone surrogate), OverflowError\n"
+             "for a seed out of range, TypeError for an argument of another type. No exception\n"
+             "holds any part of the password.");
 
-static PyObject* encode(PyObject* module, PyObject* args, PyObject* kwargs) {
-  static char* keywords[] = {"password", "seed", NULL};
-  PyObject* password = NULL;
-  PyObject* seed = Py_None;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$O:encode", keywords, &password, &seed)) {
-    return NULL;
+static PyObject* encode(PyObject* module, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
+  static const int names[] = {NAME_PASSWORD, NAME_SEED};
+  PyObject* values[2] = {nargs == 1 ? args[0] : NULL, NULL};
+  if (kwnames != NULL || nargs != 1) {
+    if (parse_arguments(module, "encode", args, nargs, kwnames, names, 2, 1, 1, values) != 0) {
+      return NULL;
+    }
   }
+  PyObject* password = values[0];
+  PyObject* seed = values[1] == NULL ? Py_None : values[1];
   uint64_t seed_value = 0;
   if (seed != Py_None) {
     if (!PyLong_Check(seed)) {
@@ -109,11 +194,18 @@ static PyObject* encode(PyObject* module, PyObject* args, PyObject* kwargs) {
       return NULL;
     }
     unsigned long long value = PyLong_AsUnsignedLongLong(seed);
-    if (value == (unsigned long long)-1 && PyErr_Occurred()) return NULL;
+    if (value == (unsigned long long)-1 && PyErr_Occurred()) {
+      if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return NULL;
+      PyErr_Clear();
+      PyErr_SetString(PyExc_OverflowError, "encode() argument 'seed' must be from 0 to 2**64 - 1");
+      return NULL;
+    }
     seed_value = (uint64_t)value;
   }
   input in;
-  if (input_get(password, "encode", "password", &in) != 0) return NULL;
+  int got = input_get(password, "encode", "password", &in);
+  if (got < 0) return NULL;
+  if (got > 0) return raise_message(module, "encode() argument 'password' has no UTF-8 form");
   char out[PWSCRAMBLE_ENCODED_MAX];
   int written = seed == Py_None
                     ? pwscramble_encode(in.bytes, in.length, out, sizeof out)
@@ -126,12 +218,14 @@ static PyObject* encode(PyObject* module, PyObject* args, PyObject* kwargs) {
 }
 
 /* Decodes line into out (PWSCRAMBLE_DECODED_MAX bytes): the password's length, or -1 with the
- * exception set. */
+ * exception set. A str that has no UTF-8 form is no encoded line. */
 static int decode_into(PyObject* module, PyObject* line, const char* function, char* out) {
   input in;
-  if (input_get(line, function, "line", &in) != 0) return -1;
-  int length = pwscramble_decode(in.bytes, in.length, out, PWSCRAMBLE_DECODED_MAX);
-  input_release(&in);
+  int got = input_get(line, function, "line", &in);
+  if (got < 0) return -1;
+  int length = got > 0 ? PWSCRAMBLE_ERROR_NOT_ENCODED
+                       : pwscramble_decode(in.bytes, in.length, out, PWSCRAMBLE_DECODED_MAX);
+  if (got == 0) input_release(&in);
   if (length < 0) {
     raise_status(module, length);
     return -1;
@@ -160,20 +254,48 @@ PyDoc_STRVAR(decode_str_doc,
              "decode_str($module, /, line, encoding='utf-8')\n"
              "--\n\n"
              "decode(line), with the password's bytes decoded as a str in encoding (strict).\n"
-             "Raises UnicodeDecodeError for bytes that are not text in that encoding.");
+             "For bytes that are not text in that encoding it raises Error (status None) whose\n"
+             "message, \"the decoded password is not valid <encoding>\", is all it holds: no\n"
+             "byte, position or object of the password, and no chained exception. Raises\n"
+             "LookupError for an unknown encoding.");
 
-static PyObject* decode_str(PyObject* module, PyObject* args, PyObject* kwargs) {
-  static char* keywords[] = {"line", "encoding", NULL};
-  PyObject* line = NULL;
+static PyObject* decode_str(PyObject* module, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames) {
+  static const int names[] = {NAME_LINE, NAME_ENCODING};
+  PyObject* values[2] = {nargs >= 1 ? args[0] : NULL, nargs == 2 ? args[1] : NULL};
+  if (kwnames != NULL || nargs != 1) {
+    if (parse_arguments(module, "decode_str", args, nargs, kwnames, names, 2, 2, 1, values) != 0) {
+      return NULL;
+    }
+  }
   const char* encoding = "utf-8";
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|s:decode_str", keywords, &line, &encoding)) {
-    return NULL;
+  if (values[1] != NULL) {
+    if (!PyUnicode_Check(values[1])) {
+      PyErr_Format(PyExc_TypeError, "decode_str() argument 'encoding' must be str, not %s",
+                   Py_TYPE(values[1])->tp_name);
+      return NULL;
+    }
+    Py_ssize_t size;
+    encoding = PyUnicode_AsUTF8AndSize(values[1], &size);
+    if (encoding == NULL) return NULL;
+    if (strlen(encoding) != (size_t)size) {
+      PyErr_SetString(PyExc_ValueError, "embedded null character");
+      return NULL;
+    }
   }
   char out[PWSCRAMBLE_DECODED_MAX];
-  int length = decode_into(module, line, "decode_str", out);
+  int length = decode_into(module, values[0], "decode_str", out);
   if (length < 0) return NULL;
   PyObject* password = PyUnicode_Decode(out, length, encoding, "strict");
   pwscramble_wipe(out, (size_t)length);
+  /* The codec's exception holds the password's bytes and where it failed: it is dropped, with
+   * the bytes it holds, before the module's own is raised. An unknown encoding is the caller's,
+   * and a lack of memory holds nothing. */
+  if (password == NULL && !PyErr_ExceptionMatches(PyExc_MemoryError) &&
+      !PyErr_ExceptionMatches(PyExc_LookupError)) {
+    PyErr_Clear();
+    PyErr_Format(state_of(module)->error, "the decoded password is not valid %.200s", encoding);
+  }
   return password;
 }
 
@@ -188,27 +310,40 @@ PyDoc_STRVAR(is_encoder_form_doc,
 static PyObject* is_encoder_form(PyObject* module, PyObject* line) {
   (void)module;
   input in;
-  if (input_get(line, "is_encoder_form", "line", &in) != 0) return NULL;
+  int got = input_get(line, "is_encoder_form", "line", &in);
+  if (got < 0) return NULL;
+  if (got > 0) Py_RETURN_FALSE;
   int form = pwscramble_is_encoder_form(in.bytes, in.length);
   input_release(&in);
   return PyBool_FromLong(form);
 }
 
 static PyMethodDef methods[] = {
-    {"encode", (PyCFunction)(void (*)(void))encode, METH_VARARGS | METH_KEYWORDS, encode_doc},
+    {"encode", (PyCFunction)(void (*)(void))encode, METH_FASTCALL | METH_KEYWORDS, encode_doc},
     {"decode", decode, METH_O, decode_doc},
-    {"decode_str", (PyCFunction)(void (*)(void))decode_str, METH_VARARGS | METH_KEYWORDS,
+    {"decode_str", (PyCFunction)(void (*)(void))decode_str, METH_FASTCALL | METH_KEYWORDS,
      decode_str_doc},
     {"is_encoder_form", is_encoder_form, METH_O, is_encoder_form_doc},
     {NULL, NULL, 0, NULL}};
 
 PyDoc_STRVAR(error_doc,
              "A call of the library failed: str(error) is the library's message, error.status\n"
-             "its status, one of the module's ERROR_ constants.");
+             "its status, one of the module's ERROR_ constants. status is None for a failure\n"
+             "of the module's own (a decoded password that is not text in the encoding asked\n"
+             "for, a str password without a UTF-8 form) and for an Error made by other code.");
 
 static int module_exec(PyObject* module) {
   module_state* state = state_of(module);
-  state->error = PyErr_NewExceptionWithDoc("pwscramble.Error", error_doc, PyExc_ValueError, NULL);
+  for (int i = 0; i < NAME_COUNT; ++i) {
+    state->names[i] = PyUnicode_InternFromString(name_text[i]);
+    if (state->names[i] == NULL) return -1;
+  }
+  /* The class's status, None, is what an Error has until raise_status gives it its own. */
+  PyObject* attributes = Py_BuildValue("{sO}", "status", Py_None);
+  if (attributes == NULL) return -1;
+  state->error =
+      PyErr_NewExceptionWithDoc("pwscramble.Error", error_doc, PyExc_ValueError, attributes);
+  Py_DECREF(attributes);
   if (state->error == NULL || PyModule_AddObjectRef(module, "Error", state->error) != 0) return -1;
   if (PyModule_AddStringConstant(module, "__version__", pwscramble_version()) != 0) return -1;
   static const struct {
@@ -233,12 +368,18 @@ static int module_exec(PyObject* module) {
 }
 
 static int module_traverse(PyObject* module, visitproc visit, void* arg) {
-  Py_VISIT(state_of(module)->error);
+  module_state* state = state_of(module);
+  Py_VISIT(state->error);
+  for (int i = 0; i < NAME_COUNT; ++i)
+    Py_VISIT(state->names[i]);
   return 0;
 }
 
 static int module_clear(PyObject* module) {
-  Py_CLEAR(state_of(module)->error);
+  module_state* state = state_of(module);
+  Py_CLEAR(state->error);
+  for (int i = 0; i < NAME_COUNT; ++i)
+    Py_CLEAR(state->names[i]);
   return 0;
 }
 

@@ -147,6 +147,58 @@ def test_error_is_a_value_error():
     assert pwscramble.Error.__module__ == "pwscramble"
     with pytest.raises(ValueError):
         pwscramble.decode("1")
+    # Every Error has a status, None where the library gave none.
+    assert pwscramble.Error("x").status is None
+    assert pwscramble.Error().status is None
+
+
+# Each call fails on a password that holds "hunter" and "zebra" around a byte that is not text.
+SECRET = b"hunter\xe9zebra"
+HIDDEN = [b"hunter", b"zebra", b"\xe9", b"xe9", b"position", "é".encode()]
+NOT_UTF8 = "hunter\udce9zebra"
+FAILING_ON_A_SECRET = [
+    pytest.param(lambda: pwscramble.decode_str(pwscramble.encode(SECRET)), None,
+                 "the decoded password is not valid utf-8", id="utf-8"),
+    pytest.param(lambda: pwscramble.decode_str(pwscramble.encode(SECRET), "ascii"), None,
+                 "the decoded password is not valid ascii", id="ascii"),
+    pytest.param(lambda: pwscramble.decode_str(pwscramble.encode(SECRET), encoding="utf-32"),
+                 None, "the decoded password is not valid utf-32", id="utf-32"),
+    pytest.param(lambda: pwscramble.decode_str(pwscramble.encode(SECRET), encoding="euc_jp"),
+                 None, "the decoded password is not valid euc_jp", id="codec of the registry"),
+    pytest.param(lambda: pwscramble.encode(NOT_UTF8), None,
+                 "encode() argument 'password' has no UTF-8 form", id="password without UTF-8"),
+    pytest.param(lambda: pwscramble.decode(NOT_UTF8), pwscramble.ERROR_NOT_ENCODED,
+                 "not an encoded password", id="line without UTF-8"),
+    pytest.param(lambda: pwscramble.decode_str(NOT_UTF8), pwscramble.ERROR_NOT_ENCODED,
+                 "not an encoded password", id="decode_str line without UTF-8"),
+]
+
+
+@pytest.mark.parametrize("call, status, message", FAILING_ON_A_SECRET)
+def test_no_part_of_a_password_in_an_exception(call, status, message):
+    with pytest.raises(pwscramble.Error) as raised:
+        call()
+    error = raised.value
+    assert (error.status, str(error), error.args) == (status, message, (message,))
+    assert error.__cause__ is None and error.__context__ is None
+    # The traceback has this file's frames alone, none of a codec's.
+    frame = error.__traceback__
+    while frame is not None:
+        assert frame.tb_frame.f_code.co_filename == __file__
+        frame = frame.tb_next
+    shown = [repr(error)]
+    for name in dir(error):
+        value = getattr(error, name)
+        shown.append(repr(value))
+        if isinstance(value, (bytes, bytearray, memoryview)):
+            shown.append(bytes(value))
+    for text in shown:
+        data = text if isinstance(text, bytes) else text.encode("utf-8", "backslashreplace")
+        assert not [part for part in HIDDEN if part in data], text
+
+
+def test_a_line_without_utf8_form_is_not_in_the_encoders_form():
+    assert pwscramble.is_encoder_form(NOT_UTF8) is False
 
 
 WRONG_TYPES = [None, 12, 1.5, ["1"], object()]
@@ -173,10 +225,52 @@ def test_wrong_arguments(call):
         call()
 
 
-@pytest.mark.parametrize("seed", [-1, 2**64])
-def test_seed_out_of_range(seed):
-    with pytest.raises(OverflowError):
+@pytest.mark.parametrize("seed, error", [
+    (-1, OverflowError), (-2**64, OverflowError), (2**64, OverflowError), (2**200, OverflowError),
+    ("1", TypeError), (1.0, TypeError),
+])
+def test_seed_out_of_range(seed, error):
+    with pytest.raises(error, match="'seed'"):
         pwscramble.encode(b"x", seed=seed)
+
+
+# A keyword is found by its text when it is not the interned name, as in a dict made at run time.
+SEED = "".join(["se", "ed"])
+BY_NAME = [
+    pytest.param(lambda: pwscramble.encode(password=b"x", seed=1), pwscramble.encode(b"x", seed=1),
+                 id="password by name"),
+    pytest.param(lambda: pwscramble.encode(b"x", **{SEED: 1}), pwscramble.encode(b"x", seed=1),
+                 id="keyword made at run time"),
+    pytest.param(lambda: pwscramble.encode(b"x", seed=None) != pwscramble.encode(b"x", seed=None),
+                 True, id="seed None"),
+    pytest.param(lambda: pwscramble.decode_str(line=GOOD, encoding="ascii"), "okay.",
+                 id="decode_str by name"),
+    pytest.param(lambda: pwscramble.decode_str(GOOD, "latin-1"), "okay.",
+                 id="encoding by position"),
+    pytest.param(lambda: pwscramble.decode_str(GOOD, **{"".join(["encod", "ing"]): "ascii"}),
+                 "okay.", id="encoding made at run time"),
+]
+
+
+@pytest.mark.parametrize("call, expected", BY_NAME)
+def test_arguments_by_name(call, expected):
+    assert call() == expected
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda: pwscramble.encode(b"x", salt=1), "unexpected keyword argument 'salt'"),
+    (lambda: pwscramble.encode(b"x", password=b"x"), "multiple values for argument 'password'"),
+    (lambda: pwscramble.encode(seed=1), "missing required argument 'password'"),
+    (lambda: pwscramble.decode_str(GOOD, "ascii", "x"), "at most 2 positional arguments"),
+    (lambda: pwscramble.decode_str(GOOD, "ascii", encoding="ascii"),
+     "multiple values for argument 'encoding'"),
+    (lambda: pwscramble.decode_str(encoding="ascii"), "missing required argument 'line'"),
+    (lambda: pwscramble.decode_str(GOOD, encoding="a\0b"), "null character"),
+], ids=["unknown keyword", "password twice", "no password", "three arguments", "encoding twice",
+        "no line", "encoding with a zero"])
+def test_argument_errors_name_the_argument(call, words):
+    with pytest.raises((TypeError, ValueError), match=words):
+        call()
 
 
 def test_seed_gives_the_same_text_twice():
