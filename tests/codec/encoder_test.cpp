@@ -178,12 +178,15 @@ TEST(Encoder, EveryPathWritesTheSameText) {
     const ShortText password = TextOf(RandomBytes(engine, length));
     for (std::uint64_t seed : {0ull, 3ull, 0xDEADBEEFull}) {
       char scalar[kMaxEncodedDigits + 1];
-      const std::size_t digits = EncodeOn(ScalarPath(), password, seed, scalar);
-      for (const CodecPath& path : VectorPaths()) {
-        char vector[kMaxEncodedDigits + 1];
-        ASSERT_EQ(EncodeOn(path, password, seed, vector), digits) << path.name;
-        ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
-            << path.name << ": length " << length << " seed " << seed;
+      for (const MaskDigits masks : {MaskDigits::kDrawn, MaskDigits::kSealed}) {
+        const std::size_t digits = EncodeOn(ScalarPath(), password, seed, masks, scalar);
+        for (const CodecPath& path : VectorPaths()) {
+          char vector[kMaxEncodedDigits + 1];
+          ASSERT_EQ(EncodeOn(path, password, seed, masks, vector), digits) << path.name;
+          ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
+              << path.name << ": length " << length << " seed " << seed << " sealed "
+              << (masks == MaskDigits::kSealed);
+        }
       }
     }
   }

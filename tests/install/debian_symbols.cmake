@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The library package's symbols file is the shared library's interface, exactly: dpkg-gensymbols
-# finds no symbol that it lacks and none that the library lacks (every one in the version node
-# PWSCRAMBLE_2.0, as the file has them), and the shlibs file asks for the newest version that
-# the symbols file names.
+# finds no symbol that it lacks and none that the library lacks (every one in a version node
+# PWSCRAMBLE_2.MINOR, as the file has them), and the shlibs file asks for the newest version
+# that the symbols file names.
 #
 # Variables: PACKAGES_DIR, WORK_DIR, DPKG_DEB, DPKG_GENSYMBOLS, VERSION, MULTIARCH.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
@@ -26,8 +26,8 @@ file(STRINGS "${unpacked}/DEBIAN/symbols" entries REGEX "^ ")
 set(newest 0)
 foreach(entry IN LISTS entries)
   # A plain name, a (c++) name or a (c++|regex) pattern, each ending in the version node.
-  if(NOT entry MATCHES "@PWSCRAMBLE_2(\\\\)?\\.0\\$?\"? ([0-9.]+)$")
-    message(FATAL_ERROR "symbols entry outside PWSCRAMBLE_2.0 or without a version: '${entry}'")
+  if(NOT entry MATCHES "@PWSCRAMBLE_2(\\\\)?\\.[0-9]+\\$?\"? ([0-9.]+)$")
+    message(FATAL_ERROR "symbols entry outside PWSCRAMBLE_2.x or without a version: '${entry}'")
   endif()
   if(CMAKE_MATCH_2 VERSION_GREATER newest)
     set(newest "${CMAKE_MATCH_2}")
