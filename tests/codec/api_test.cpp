@@ -278,9 +278,33 @@ TEST(Api, DecodeAndIsEncoderFormReadOnlyWhatTheyMay) {
   ASSERT_EQ(longestForm.size(), 773u);
   start = guarded.Place(longestForm);
   EXPECT_TRUE(IsEncoderForm({start, longestForm.size()}));
+  EXPECT_TRUE(IsSealed({start, longestForm.size()}));
   for (std::size_t size : {774u, 776u, 1000u, 773u + 4096u}) {
     EXPECT_FALSE(IsEncoderForm({start, size})) << "size " << size;
+    EXPECT_FALSE(IsSealed({start, size})) << "size " << size;
   }
+}
+
+TEST(Api, IsSealedTellsTheLibrarysLines) {
+  const Result<EncodedText> unseeded = Encode("Tr0ub4dor&3");
+  ASSERT_TRUE(unseeded.ok());
+  EXPECT_TRUE(IsSealed(unseeded->view()));
+  const std::string line = Seeded("Tr0ub4dor&3", 4);
+  EXPECT_TRUE(IsSealed(line));
+  EXPECT_TRUE(IsSealed(line + "\r\n"));
+  EXPECT_FALSE(IsSealed(line + " "));
+  // The same values with the tool's drawn mask digits, and with one mask digit changed.
+  const std::string drawn = EncodeText("0123456789abcdefghijklmnopqrstuv", 5);
+  EXPECT_TRUE(IsEncoderForm(drawn));
+  EXPECT_FALSE(IsSealed(drawn));
+  std::size_t mask = 0;
+  while (mask < line.size() && line[mask] <= '2')
+    mask += 3;
+  ASSERT_LT(mask, line.size()) << "no mask digit in " << line;
+  std::string changed = line;
+  changed[mask] = line[mask] == '9' ? '3' : static_cast<char>(line[mask] + 1);
+  EXPECT_FALSE(IsSealed(changed)) << changed;
+  EXPECT_FALSE(IsSealed(std::string_view()));
 }
 
 TEST(Api, UnseededEncodingsRepeatOnlyWithTheirSalts) {
