@@ -496,7 +496,7 @@ static void TestIsSealed(void) {
   size_t length;
   int digits;
   size_t at;
-  char digit;
+  int digit;
   for (length = 0; length <= PWSCRAMBLE_PASSWORD_MAX; ++length) {
     password[length % sizeof password] = (char)(length * 7);
     digits = pwscramble_encode_seeded(password, length, length, line, sizeof line);
@@ -520,7 +520,7 @@ static void TestIsSealed(void) {
     if (kept <= '2') continue;
     for (digit = '3'; digit <= '9'; ++digit) {
       if (digit == kept) continue;
-      line[at] = digit;
+      line[at] = (char)digit;
       CHECK(pwscramble_is_sealed(line, 42) == 0);
     }
     line[at] = kept;
