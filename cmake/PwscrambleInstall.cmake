@@ -153,9 +153,10 @@ endforeach()
 
 # Man pages: the build's copies carry the project's version and the build's date, and are
 # compressed as Debian expects them when gzip is at hand. Section 1, the programs, goes with
-# them; section 3, the library's C and C++ interfaces, with the headers.
+# them; section 3, the library's C and C++ interfaces, and section 5, the format of the lines,
+# with the headers, since every build has the library and its writers.
 set(PWSCRAMBLE_MAN_PAGES "")
-set(_pwscramble_man_sources pwscramble.3 pwscramble.hpp.3)
+set(_pwscramble_man_sources pwscramble.3 pwscramble.hpp.3 pwscramble.5)
 foreach(program IN LISTS PWSCRAMBLE_PROGRAMS)
   list(APPEND _pwscramble_man_sources ${program}.1)
 endforeach()
@@ -185,6 +186,8 @@ endif()
 foreach(page IN LISTS _pwscramble_installed_man_pages)
   if(page MATCHES "\\.1(\\.gz)?$")
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+  elseif(page MATCHES "\\.5(\\.gz)?$")
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT Development)
   else()
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
   endif()

@@ -24,6 +24,7 @@
 namespace {
 
 using pwscramble::CodecPath;
+using pwscramble::MaskDigits;
 using pwscramble::ShortText;
 using pwscramble_fuzz::ContentOf;
 using pwscramble_fuzz::HeapBytes;
@@ -129,13 +130,19 @@ void CheckEncoding(std::string_view input) {
     seed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(input[i])) << (8 * i);
   const ShortText password = pwscramble_fuzz::TextOf(input.substr(seedBytes));
   const std::size_t size = pwscramble::EncodedLength(pwscramble::Length(password)) + 1;
-  HeapBytes scalar = HeapBytes::Filled(size, '#');
-  FUZZ_REQUIRE(pwscramble::EncodeOn(pwscramble::ScalarPath(), password, seed, scalar.data()) ==
-               size - 1);
-  for (const CodecPath& vector : pwscramble::VectorPaths()) {
-    HeapBytes other = HeapBytes::Filled(size, '#');
-    FUZZ_REQUIRE(pwscramble::EncodeOn(vector, password, seed, other.data()) == size - 1);
-    FUZZ_REQUIRE(other.view() == scalar.view());
+  // Both ways of choosing the mask digits, on every path.
+  for (const MaskDigits masks : {MaskDigits::kDrawn, MaskDigits::kSealed}) {
+    HeapBytes scalar = HeapBytes::Filled(size, '#');
+    FUZZ_REQUIRE(pwscramble::EncodeOn(pwscramble::ScalarPath(), password, seed, masks,
+                                      scalar.data()) == size - 1);
+    for (const CodecPath& vector : pwscramble::VectorPaths()) {
+      HeapBytes other = HeapBytes::Filled(size, '#');
+      FUZZ_REQUIRE(pwscramble::EncodeOn(vector, password, seed, masks, other.data()) == size - 1);
+      FUZZ_REQUIRE(other.view() == scalar.view());
+    }
+    // A sealed line of a password the library encodes holds its seal.
+    if (masks == MaskDigits::kSealed && pwscramble::Length(password) <= 254)
+      FUZZ_REQUIRE(pwscramble::IsSealed(scalar.data(), size - 1));
   }
 }
 

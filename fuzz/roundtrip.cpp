@@ -4,11 +4,12 @@
 // EncodePasswordInto writes EncodedLength(L) digits and a zero into a block of exactly that
 // size and leaves the password alone; for L up to 254 the text is in the encoder's form and the
 // in-place decoder gives the password back, while a 255-byte password gives the two salt
-// triples alone, which do not decode. EncodeSeeded writes the same text and refuses 255 bytes;
-// Decode gives the password back from the text with and without a line end; Encode, salted from
-// the system, writes a text of the same length in the encoder's form that decodes back. The C
-// interface's encoders write the same texts into blocks of exactly their size, refuse 255 bytes
-// without writing, and pwscramble_decode gives the password back.
+// triples alone, which do not decode. EncodeBytesInto with sealed mask digits writes the same
+// values, with mask digits alone changed. EncodeSeeded writes that sealed text, which IsSealed
+// takes, and refuses 255 bytes; Decode gives the password back from the text with and without a
+// line end; Encode, salted from the system, writes a sealed text of the same length that decodes
+// back. The C interface's encoders write the same texts into blocks of exactly their size,
+// refuse 255 bytes without writing, and pwscramble_decode gives the password back.
 //
 // Input: the first four bytes are the low 32 bits of the seed (little-endian, missing bytes 0),
 // the rest is the password, cut to 255 bytes.
@@ -99,6 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(pwscramble::DecodeChecked(inPlace.data(), decoded) == encodable);
   FUZZ_REQUIRE(ContentOf(decoded) == (encodable ? password : std::string_view()));
 
+  // The same values with the mask digits sealed, as the public encoders write them.
+  HeapBytes sealedInto = HeapBytes::Filled(expected + 1, '#');
+  FUZZ_REQUIRE(pwscramble::EncodeBytesInto(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                           static_cast<std::uint8_t>(length), seed,
+                                           pwscramble::MaskDigits::kSealed,
+                                           sealedInto.data()) == expected);
+  const std::string_view sealed(sealedInto.data(), expected);
+  FUZZ_REQUIRE(TriplesInEncoderForm(sealed));
+  for (std::size_t at = 0; at < expected; ++at)
+    FUZZ_REQUIRE(at % 3 == 0 && sealed[at] > '2' ? digits[at] > '2' : digits[at] == sealed[at]);
+
   // The public encoders.
   const pwscramble::Result<pwscramble::EncodedText> seeded =
       pwscramble::EncodeSeeded(password, seed);
@@ -106,11 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pwscramble::Result<pwscramble::EncodedText> unseeded = pwscramble::Encode(password);
   FUZZ_REQUIRE(unseeded.ok() == encodable);
   if (encodable) {
-    FUZZ_REQUIRE(seeded->view() == digits);
+    FUZZ_REQUIRE(seeded->view() == sealed);
     FUZZ_REQUIRE(seeded->c_str()[seeded->size()] == '\0');
+    FUZZ_REQUIRE(pwscramble::IsSealed(sealed));
     CheckDecodesTo(digits, password);
+    CheckDecodesTo(sealed, password);
     FUZZ_REQUIRE(unseeded->size() == expected);
     FUZZ_REQUIRE(pwscramble::IsEncoderForm(unseeded->view()));
+    FUZZ_REQUIRE(pwscramble::IsSealed(unseeded->view()));
     CheckDecodesTo(unseeded->view(), password);
   }
 
@@ -122,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int writtenUnseeded = pwscramble_encode(password.data(), length, viaCUnseeded.data(), room);
   if (encodable) {
     FUZZ_REQUIRE(written == static_cast<int>(expected));
-    FUZZ_REQUIRE(std::memcmp(viaC.data(), into.data(), expected + 1) == 0);
+    FUZZ_REQUIRE(std::memcmp(viaC.data(), sealedInto.data(), expected + 1) == 0);
     FUZZ_REQUIRE(writtenUnseeded == static_cast<int>(expected));
     FUZZ_REQUIRE(viaCUnseeded.data()[expected] == '\0');
     CheckDecodesTo(std::string_view(viaCUnseeded.data(), expected), password);

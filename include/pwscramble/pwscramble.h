@@ -87,8 +87,10 @@ typedef enum pwscramble_status {
 /*
  * pwscramble_encode() :
  *  Encodes the length bytes at password into out as a zero-terminated text of
- *  3 * (length + 3) ASCII digits, salted from the system's random source (getrandom), so that
- *  two calls do not repeat but by chance. Every byte value, the zero byte included, is accepted.
+ *  3 * (length + 3) ASCII digits, salted from the system's random source (getrandom). The line
+ *  is sealed (pwscramble_is_sealed()): its mask digits come from its own values, so two calls
+ *  give the same text exactly when their two salts are the same, 1 in 65,536 for two calls.
+ *  Every byte value, the zero byte included, is accepted.
  *  password : the password's bytes; may be NULL only when length is 0.
  *  length : 0 to PWSCRAMBLE_PASSWORD_MAX (254).
  *  out : the caller's buffer of out_size bytes.
@@ -106,9 +108,9 @@ PWSCRAMBLE_API int pwscramble_encode(const void* password, size_t length, char* 
 
 /*
  * pwscramble_encode_seeded() :
- *  pwscramble_encode() with the salts and mask digits drawn from seed instead of the system's
- *  random source: one version of the library always gives the same text for the same password
- *  and seed. For tests and reproducible output; a known seed makes the text predictable, so
+ *  pwscramble_encode() with the salts drawn from seed instead of the system's random source,
+ *  and the line sealed alike: one version of the library always gives the same text for the same
+ * password and seed. For tests and reproducible output; a known seed makes the text predictable, so
  *  production code calls pwscramble_encode(). Arguments, bounds and returns are those of
  *  pwscramble_encode(); it never returns PWSCRAMBLE_ERROR_RANDOM.
  */
@@ -180,6 +182,22 @@ PWSCRAMBLE_API int pwscramble_is_encoder_form(const char* text, size_t length);
  */
 PWSCRAMBLE_API int pwscramble_find_stored(const char* file, size_t size, size_t* line_start,
                                           size_t* line_number);
+
+/*
+ * pwscramble_is_sealed() :
+ *  Tells whether text is a sealed line: in the encoder's form (pwscramble_is_encoder_form()),
+ *  with one line end accepted as there, and every mask digit the one that the line's own values
+ *  give it, as pwscramble_encode() and pwscramble_encode_seeded() write them; a damaged digit
+ *  then shows as a seal that does not hold. The seal is keyless: it catches damage, it does not
+ *  authenticate a line. pwscramble(5) states the rule.
+ *  text : length bytes, read-only; may be NULL only when length is 0.
+ *  length : any value; a text of more than PWSCRAMBLE_ENCODED_MAX + 1 (773) bytes is not sealed.
+ *  return : 1 when the line is sealed, 0 when it is not (a NULL text included).
+ *  Reads at most min(length, PWSCRAMBLE_ENCODED_MAX + 1) bytes of text and writes nothing; no
+ *  copy of the text and no value of its triples stays in the library's memory after it returns.
+ *  Since version 2.1.0 (symbol version PWSCRAMBLE_2.1).
+ */
+PWSCRAMBLE_API int pwscramble_is_sealed(const char* text, size_t length);
 
 /*
  * pwscramble_strerror() :

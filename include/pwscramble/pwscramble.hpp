@@ -176,7 +176,7 @@ class [[nodiscard]] Result {
   Status status_ = Status::kOk;
 };
 
-// The encoded text of password with the salts and mask digits drawn from seed: one version of
+// The encoded text of password with the salts drawn from seed, sealed as Encode's: one version of
 // the library always gives the same text for the same password and seed. For tests and
 // reproducible output; a known seed makes the text predictable. Fails only with kTooLong, for a
 // password of more than 254 bytes.
@@ -188,8 +188,9 @@ class [[nodiscard]] Result {
   return result;
 }
 
-// The encoded text of password, salted from the system's random source (getrandom), so that two
-// calls do not repeat but by chance. Fails with kTooLong for a password of more than 254 bytes,
+// The encoded text of password, salted from the system's random source (getrandom) and sealed
+// (IsSealed), so that two calls give the same text exactly when their two salts are the same, 1
+// in 65,536. Fails with kTooLong for a password of more than 254 bytes,
 // and kNoRandomBytes when the random source gives nothing. Every byte value is accepted.
 [[nodiscard]] inline Result<EncodedText> Encode(std::string_view password) noexcept {
   Result<EncodedText> result;
@@ -238,6 +239,14 @@ struct FoundLine {
   if (found < 0) return {static_cast<Status>(found), {}, number};
   return {Status::kOk, std::string_view(file.data() + start, static_cast<std::size_t>(found)),
           number};
+}
+
+// True when line (with one line end accepted, as for Decode) is sealed: in the encoder's form and
+// every mask digit the one that the line's own values give it, as Encode and EncodeSeeded write
+// them, so that a damaged digit shows. Keyless: it catches damage, it does not authenticate.
+// Reads at most PWSCRAMBLE_ENCODED_MAX + 1 (773) bytes of line.
+[[nodiscard]] inline bool IsSealed(std::string_view line) noexcept {
+  return pwscramble_is_sealed(line.data(), line.size()) == 1;
 }
 
 // The version of the library that is running, "MAJOR.MINOR.PATCH".

@@ -66,8 +66,10 @@ void ClearCodecFrames() noexcept {}
 int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, char* out) noexcept {
   // The encoder reads the caller's password where it is: no copy of it is made. An empty
   // password may be a null pointer, which is never read.
-  const std::size_t digits = pwscramble::EncodeBytesInto(
-      static_cast<const std::uint8_t*>(password), static_cast<std::uint8_t>(length), seed, out);
+  // Every line of the library is sealed, so that a damaged digit of it shows.
+  const std::size_t digits = pwscramble::EncodeBytesInto(static_cast<const std::uint8_t*>(password),
+                                                         static_cast<std::uint8_t>(length), seed,
+                                                         pwscramble::MaskDigits::kSealed, out);
   ClearCodecFrames();
   return static_cast<int>(digits);
 }
@@ -110,6 +112,15 @@ int pwscramble_is_encoder_form(const char* text, size_t length) {
   if (text == nullptr || length > pwscramble::EncodedLength(pwscramble::kMaxEncodablePassword) + 2)
     return 0;
   return pwscramble::IsEncoderForm(text, pwscramble::WithoutLineEnd(text, length)) ? 1 : 0;
+}
+
+int pwscramble_is_sealed(const char* text, size_t length) {
+  // Longer than a line end after the longest encoder text: nothing of it is read.
+  if (text == nullptr || length > pwscramble::EncodedLength(pwscramble::kMaxEncodablePassword) + 2)
+    return 0;
+  const bool sealed = pwscramble::IsSealed(text, pwscramble::WithoutLineEnd(text, length));
+  ClearCodecFrames();
+  return sealed ? 1 : 0;
 }
 
 // The one table of the library's messages, which the programs print too.

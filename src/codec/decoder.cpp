@@ -10,6 +10,7 @@
 #include "codec/digits.h"
 #include "codec/internal.h"
 #include "codec/paths.h"
+#include "codec/seal.h"
 
 namespace pwscramble {
 
@@ -167,7 +168,13 @@ int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, st
   return DecodeIntoScalar(text, length, out, outSize);
 }
 
-bool IsEncoderForm(const char* text, std::size_t length) noexcept {
+namespace {
+
+// Reads the length bytes of text when they are in the encoder's form (IsEncoderForm), handing
+// each triple's number (from 0) and value to each in order; false, at the first fault, when
+// they are not.
+template <typename Each>
+bool ReadEncoderForm(const char* text, std::size_t length, Each&& each) noexcept {
   const std::size_t triples = length / 3;
   if (length % 3 != 0 || triples < 3 || length > EncodedLength(kMaxEncodablePassword)) return false;
   // Only the two values that give the length are kept, so nothing of the password stays behind.
@@ -183,8 +190,47 @@ bool IsEncoderForm(const char* text, std::size_t length) noexcept {
     if (c[0] < '1' || c[0] > '9' || (c[0] <= '2') != (byte >= 100)) return false;
     if (t == 1) lengthByte = byte;
     if (t == triples - 1) tailSalt = byte;
+    each(t, byte);
   }
   return static_cast<std::size_t>(lengthByte ^ tailSalt) == triples - 3;
+}
+
+// True when the first character of a triple in the encoder's form is a hundreds digit, or the
+// mask digit 3 + digit.
+constexpr bool MaskDigitHolds(char first, std::uint8_t digit) noexcept {
+  return first <= '2' || first == static_cast<char>('3' + digit);
+}
+
+}  // namespace
+
+bool IsEncoderForm(const char* text, std::size_t length) noexcept {
+  return ReadEncoderForm(text, length, [](std::size_t, std::uint8_t) {});
+}
+
+bool IsSealed(const char* text, std::size_t length) noexcept {
+  const std::size_t triples = length / 3;
+  // The values go into the hash as they are read, eight to a chunk, so that no copy of them is
+  // kept.
+  SealHash hash(triples);
+  std::uint64_t chunk = 0;
+  const bool inForm = ReadEncoderForm(text, length, [&](std::size_t t, std::uint8_t byte) {
+    chunk |= static_cast<std::uint64_t>(byte) << (8 * (t % 8));
+    if (t % 8 == 7 || t + 1 == triples) {
+      hash.Chunk(chunk);
+      chunk = 0;
+    }
+  });
+  if (!inForm) return false;
+  SealDigits stream(hash.Value());
+  bool sealed = true;
+  for (std::size_t t = 0; t < triples; t += 2) {
+    std::uint8_t odd;
+    std::uint8_t even;
+    stream.NextPair(odd, even);
+    sealed &= MaskDigitHolds(text[3 * t], odd);
+    if (t + 1 < triples) sealed &= MaskDigitHolds(text[3 * t + 3], even);
+  }
+  return sealed;
 }
 
 bool DecodeChecked(char* text, ShortText& result) noexcept {

@@ -76,10 +76,15 @@ void ScrambleInverse(ShortText& text) noexcept;
 // Returns the number of digits written.
 std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept;
 
+// How the encoder chooses the mask digits of the triples below 100: drawn from the generator
+// after the salts, or sealed, each the digit that the line's seal gives it (IsSealed), so that a
+// damaged digit shows. The salts are drawn alike in both.
+enum class MaskDigits : std::uint8_t { kDrawn, kSealed };
+
 // EncodePasswordInto of the length bytes at password (0 to 255), which it only reads, so that a
-// caller's password needs no copy.
+// caller's password needs no copy, with the mask digits chosen as masks says.
 std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                            char* out) noexcept;
+                            MaskDigits masks, char* out) noexcept;
 
 // The result of reading one triple: ok is false when the characters are not a triple.
 struct TripleReading {
@@ -115,6 +120,12 @@ constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexc
 // for a value below 100, and the length byte (the second triple XORed with the last) matching
 // the number of body triples. Reads at most 771 bytes of text and keeps no value of the body.
 bool IsEncoderForm(const char* text, std::size_t length) noexcept;
+
+// True when the length bytes of text are in the encoder's form (IsEncoderForm) and every mask
+// digit is the one that the line's seal gives its triple: a hash of the T triples' values and of
+// T seeds SplitMix64, and the k-th output's low and high 32-bit halves h give triples 2k - 1 and
+// 2k the digit 3 + (7h >> 32). Reads at most 771 bytes of text and keeps no value of the body.
+bool IsSealed(const char* text, std::size_t length) noexcept;
 
 // What DecodeInto returns for a text that does not decode, and for an out too small for the
 // password that it holds.

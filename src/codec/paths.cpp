@@ -60,17 +60,18 @@ std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, const char* te
 }
 
 std::size_t EncodeBytesOn([[maybe_unused]] const CodecPath& path, const std::uint8_t* password,
-                          std::uint8_t length, std::uint64_t seed, char* out) noexcept {
+                          std::uint8_t length, std::uint64_t seed, MaskDigits masks,
+                          char* out) noexcept {
 #if PWSCRAMBLE_HAVE_VECTOR_PATHS
-  if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, length, seed, out);
-  if (path.kind == PathKind::kSse41) return EncodeSse41(password, length, seed, out);
+  if (path.kind == PathKind::kAvx2) return EncodeAvx2(password, length, seed, masks, out);
+  if (path.kind == PathKind::kSse41) return EncodeSse41(password, length, seed, masks, out);
 #endif
-  return EncodeScalar(password, length, seed, out);
+  return EncodeScalar(password, length, seed, masks, out);
 }
 
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
-                     char* out) noexcept {
-  return EncodeBytesOn(path, password.bytes + 1, password.bytes[0], seed, out);
+                     MaskDigits masks, char* out) noexcept {
+  return EncodeBytesOn(path, password.bytes + 1, password.bytes[0], seed, masks, out);
 }
 
 const CodecPath& ScalarPath() noexcept {
@@ -128,8 +129,8 @@ int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
 }
 
 std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                            char* out) noexcept {
-  return EncodeBytesOn(ChosenPath(), password, length, seed, out);
+                            MaskDigits masks, char* out) noexcept {
+  return EncodeBytesOn(ChosenPath(), password, length, seed, masks, out);
 }
 
 }  // namespace pwscramble

@@ -50,9 +50,9 @@ std::size_t ReadTriplesOn(const CodecPath& path, const char* text, std::size_t c
 
 // EncodePasswordInto and EncodeBytesInto on the given path.
 std::size_t EncodeOn(const CodecPath& path, const ShortText& password, std::uint64_t seed,
-                     char* out) noexcept;
+                     MaskDigits masks, char* out) noexcept;
 std::size_t EncodeBytesOn(const CodecPath& path, const std::uint8_t* password, std::uint8_t length,
-                          std::uint64_t seed, char* out) noexcept;
+                          std::uint64_t seed, MaskDigits masks, char* out) noexcept;
 
 // The portable path, which every build has.
 const CodecPath& ScalarPath() noexcept;
@@ -83,12 +83,12 @@ int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
 std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                         char* out) noexcept;
+                         MaskDigits masks, char* out) noexcept;
 #if PWSCRAMBLE_HAVE_VECTOR_PATHS
 std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesAvx2(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                       char* out) noexcept;
+                       MaskDigits masks, char* out) noexcept;
 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                         std::uint8_t oddSalt, std::uint8_t* out) noexcept;
 // The decoder of decoder_core.h on a vector path, for a text of n bytes before its terminator
@@ -100,7 +100,7 @@ int DecodeIntoAvx2(const char* text, std::size_t n, std::uint8_t* out,
 std::size_t ReadTriplesSse41(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesSse41(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                        char* out) noexcept;
+                        MaskDigits masks, char* out) noexcept;
 void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                          std::uint8_t oddSalt, std::uint8_t* out) noexcept;
 bool DecodeInPlaceSse41(char* text, std::size_t n, ShortText& result) noexcept;

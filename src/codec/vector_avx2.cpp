@@ -152,8 +152,9 @@ PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(const char* text, std::size
 }
 
 PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length,
-                                                std::uint64_t seed, char* out) noexcept {
-  return avx2::EncodeIn(password, length, seed, out);
+                                                std::uint64_t seed, MaskDigits masks,
+                                                char* out) noexcept {
+  return avx2::EncodeIn(password, length, seed, masks, out);
 }
 
 PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,

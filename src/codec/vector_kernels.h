@@ -27,6 +27,7 @@
 #include "codec/internal.h"
 #include "codec/paths.h"
 #include "codec/random.h"
+#include "codec/seal.h"
 #include "codec/steps.h"
 
 namespace pwscramble::PWSCRAMBLE_VECTOR_NAMESPACE {
@@ -292,12 +293,12 @@ PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std
 
 // EncodeBytesOn's encoding on this target.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
-                                             std::uint64_t seed, char* out) {
+                                             std::uint64_t seed, MaskDigits masks, char* out) {
   const std::size_t count = EncodedLength(length) / 3;
-  if (length < 8 || count < kGroup / 2) return EncodeScalar(password, length, seed, out);
+  if (length < 8 || count < kGroup / 2) return EncodeScalar(password, length, seed, masks, out);
 
-  // The values of all triples in writing order, as EncodeScalar computes them one by one, and a
-  // mask digit draw for each; the scramble may write the bytes before the values as well.
+  // The values of all triples in writing order, as EncodeScalar computes them, and a mask digit
+  // for each; the scramble may write the bytes before the values as well.
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
@@ -308,7 +309,7 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
   values[count - 1] = tailSalt;
-  draws.Digits(digits, count);
+  ChooseMaskDigits(draws, masks, values, count, digits);
 
   if (count < kGroup) {
     WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);

@@ -158,8 +158,9 @@ PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(const char* text, std::siz
 }
 
 PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length,
-                                                 std::uint64_t seed, char* out) noexcept {
-  return sse41::EncodeIn(password, length, seed, out);
+                                                 std::uint64_t seed, MaskDigits masks,
+                                                 char* out) noexcept {
+  return sse41::EncodeIn(password, length, seed, masks, out);
 }
 
 PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n,

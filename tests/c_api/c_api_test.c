@@ -488,6 +488,50 @@ static void TestIsEncoderForm(void) {
   }
 }
 
+/* Every line of the library's encoders is sealed, with the line ends that pwscramble_decode
+ * accepts; a line with drawn mask digits, or with one mask digit changed, is not. */
+static void TestIsSealed(void) {
+  static char password[PWSCRAMBLE_PASSWORD_MAX];
+  char line[PWSCRAMBLE_ENCODED_MAX + 1];
+  size_t length;
+  int digits;
+  size_t at;
+  int digit;
+  for (length = 0; length <= PWSCRAMBLE_PASSWORD_MAX; ++length) {
+    password[length % sizeof password] = (char)(length * 7);
+    digits = pwscramble_encode_seeded(password, length, length, line, sizeof line);
+    CHECK(digits == (int)(3 * (length + 3)));
+    if (pwscramble_is_sealed(line, (size_t)digits) != 1)
+      fprintf(stderr, "length %zu: not sealed\n", length);
+    CHECK(pwscramble_is_sealed(line, (size_t)digits) == 1);
+    memcpy(line + digits, "\r\n", 2);
+    CHECK(pwscramble_is_sealed(line, (size_t)digits + 2) == 1);
+    CHECK(pwscramble_is_sealed(line, (size_t)digits + 1) == 0);
+  }
+  digits = pwscramble_encode("Tr0ub4dor&3", 11, line, sizeof line);
+  CHECK(digits == 42);
+  CHECK(pwscramble_is_sealed(line, 42) == 1);
+  /* Seed 4 gives this password five mask digits. */
+  digits = pwscramble_encode_seeded("Tr0ub4dor&3", 11, 4u, line, sizeof line);
+  CHECK(digits == 42);
+  CHECK(pwscramble_is_sealed(line, 42) == 1);
+  for (at = 0; at < 42; at += 3) {
+    const char kept = line[at];
+    if (kept <= '2') continue;
+    for (digit = '3'; digit <= '9'; ++digit) {
+      if (digit == kept) continue;
+      line[at] = (char)digit;
+      CHECK(pwscramble_is_sealed(line, 42) == 0);
+    }
+    line[at] = kept;
+  }
+  CHECK(pwscramble_is_sealed(kStored, sizeof kStored - 1) == 0);
+  CHECK(pwscramble_is_sealed(NULL, 0) == 0);
+  CHECK(pwscramble_is_sealed(NULL, 42) == 0);
+  CHECK(pwscramble_is_sealed("", 0) == 0);
+  CHECK(pwscramble_is_sealed(line, 100000) == 0);
+}
+
 /* pwscramble_wipe clears exactly the bytes it is given, and takes no pointer for no bytes. */
 static void TestWipe(void) {
   Guarded g;
@@ -531,6 +575,7 @@ int main(void) {
   TestDecodeGivenLength();
   TestStatusTable();
   TestIsEncoderForm();
+  TestIsSealed();
   TestWipe();
   TestVersion();
   if (failures != 0) {

@@ -5,6 +5,7 @@ cmake_minimum_required(VERSION 3.21)
 # the codec's internals, none missing, none at another node.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/dynamic_symbols.cmake)
 pwscramble_dynamic_symbols(listing ${NM} ${LIBRARY} --defined-only)
+
 set(symbols "")
 foreach(versioned IN LISTS listing)
   # Each version node itself is listed as an absolute symbol of its own name.
@@ -20,6 +21,7 @@ set(expected
   pwscramble_encode_seeded@@PWSCRAMBLE_2.0
   pwscramble_find_stored@@PWSCRAMBLE_2.1
   pwscramble_is_encoder_form@@PWSCRAMBLE_2.0
+  pwscramble_is_sealed@@PWSCRAMBLE_2.1
   pwscramble_strerror@@PWSCRAMBLE_2.0
   pwscramble_version@@PWSCRAMBLE_2.0
   pwscramble_wipe@@PWSCRAMBLE_2.0)

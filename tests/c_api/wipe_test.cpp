@@ -183,6 +183,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
        PWSCRAMBLE_ERROR_NOT_ENCODED},
       {"pwscramble_is_encoder_form",
        [] { gReturned = pwscramble_is_encoder_form(gLine, gLineLength); }, 1},
+      {"pwscramble_is_sealed", [] { gReturned = pwscramble_is_sealed(gLine, gLineLength); }, 1},
       {"pwscramble::Encode",
        [] {
          const auto* r = new (gTextResult)
@@ -213,6 +214,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
       {line + "\r\n", sizeof gOut},
       {line, gPassword.size() - 1},
       {damaged, sizeof gOut},
+      {line + "\r\n", 0},
       {line + "\r\n", 0},
       {line, 0},
       {line, 0},

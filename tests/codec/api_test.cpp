@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@ namespace {
 
 using pwscramble_test::EncodeText;
 using pwscramble_test::GuardedBytes;
+using pwscramble_test::SealedText;
 using pwscramble_test::TriplesOf;
 using pwscramble_test::Visible;
 
@@ -276,28 +278,55 @@ TEST(Api, DecodeAndIsEncoderFormReadOnlyWhatTheyMay) {
   ASSERT_EQ(longestForm.size(), 773u);
   start = guarded.Place(longestForm);
   EXPECT_TRUE(IsEncoderForm({start, longestForm.size()}));
+  EXPECT_TRUE(IsSealed({start, longestForm.size()}));
   for (std::size_t size : {774u, 776u, 1000u, 773u + 4096u}) {
     EXPECT_FALSE(IsEncoderForm({start, size})) << "size " << size;
+    EXPECT_FALSE(IsSealed({start, size})) << "size " << size;
   }
 }
 
-TEST(Api, UnseededEncodingsDoNotRepeat) {
-  // 32 bytes: 16 bits of salt and a mask digit for every triple below 100, some 50 bits a text,
-  // so a repeat in 1000 texts is a fault, not chance.
+TEST(Api, IsSealedTellsTheLibrarysLines) {
+  const Result<EncodedText> unseeded = Encode("Tr0ub4dor&3");
+  ASSERT_TRUE(unseeded.ok());
+  EXPECT_TRUE(IsSealed(unseeded->view()));
+  const std::string line = Seeded("Tr0ub4dor&3", 4);
+  EXPECT_TRUE(IsSealed(line));
+  EXPECT_TRUE(IsSealed(line + "\r\n"));
+  EXPECT_FALSE(IsSealed(line + " "));
+  // The same values with the tool's drawn mask digits, and with one mask digit changed.
+  const std::string drawn = EncodeText("0123456789abcdefghijklmnopqrstuv", 5);
+  EXPECT_TRUE(IsEncoderForm(drawn));
+  EXPECT_FALSE(IsSealed(drawn));
+  std::size_t mask = 0;
+  while (mask < line.size() && line[mask] <= '2')
+    mask += 3;
+  ASSERT_LT(mask, line.size()) << "no mask digit in " << line;
+  std::string changed = line;
+  changed[mask] = line[mask] == '9' ? '3' : static_cast<char>(line[mask] + 1);
+  EXPECT_FALSE(IsSealed(changed)) << changed;
+  EXPECT_FALSE(IsSealed(std::string_view()));
+}
+
+TEST(Api, UnseededEncodingsRepeatOnlyWithTheirSalts) {
+  // A sealed line is its password and its two salts: two encodings are the same text exactly
+  // when their salts are, which among 1000 encodings happens to about 7.6 pairs. Salts drawn
+  // from the system's random source repeat so rarely that 50 lost among 1000 are a fault, not
+  // chance; salts that do not vary lose all but one.
   const std::string password = "0123456789abcdefghijklmnopqrstuv";
-  ASSERT_EQ(password.size(), 32u);
-  std::vector<std::string> texts;
+  std::map<std::string, std::string> textOfSalts;
   for (int i = 0; i < 1000; ++i) {
     const Result<EncodedText> text = Encode(password);
     ASSERT_TRUE(text.ok());
-    texts.emplace_back(text->view());
-  }
-  EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size());
-  for (const std::string& text : texts) {
-    const Result<Password> decoded = Decode(text);
+    const std::string line(text->view());
+    ASSERT_TRUE(IsSealed(line)) << line;
+    const std::string salts = line.substr(0, 3) + line.substr(line.size() - 3);
+    const auto [known, added] = textOfSalts.emplace(salts, line);
+    EXPECT_EQ(known->second, line) << "two texts of the same password and salts";
+    const Result<Password> decoded = Decode(line);
     ASSERT_TRUE(decoded.ok());
     ASSERT_EQ(decoded->view(), password);
   }
+  EXPECT_GT(textOfSalts.size(), 950u);
 }
 
 TEST(Api, SeededOutputRepeatsAndDiffersBetweenSeeds) {
@@ -306,8 +335,16 @@ TEST(Api, SeededOutputRepeatsAndDiffersBetweenSeeds) {
   for (std::uint64_t seed : {0ull, 1ull, 2ull, 0xFFFFFFFFull, 1ull << 32, ~0ull}) {
     const std::string text = Seeded(password, seed);
     EXPECT_EQ(Seeded(password, seed), text) << "seed " << seed;
-    // The public encoder is the format-level one under the same seed.
-    EXPECT_EQ(EncodeText(password, seed), text) << "seed " << seed;
+    // The public encoder is the format-level one under the same seed, sealed; the drawn text of
+    // that seed has the same values, and differs in mask digits alone.
+    EXPECT_EQ(SealedText(password, seed), text) << "seed " << seed;
+    const std::string drawn = EncodeText(password, seed);
+    ASSERT_EQ(drawn.size(), text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const bool maskDigit = at % 3 == 0 && text[at] > '2';
+      EXPECT_EQ(maskDigit ? drawn[at] > '2' : drawn[at] == text[at], true)
+          << "seed " << seed << " digit " << at;
+    }
     texts.insert(text);
   }
   EXPECT_EQ(texts.size(), 6u) << "two seeds gave the same text";

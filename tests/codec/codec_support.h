@@ -34,6 +34,15 @@ inline std::string EncodeText(std::string_view password, std::uint64_t seed) {
   return std::string(out, digits);
 }
 
+// The library's sealed text of password (0 to 254 bytes) under seed, as a string.
+inline std::string SealedText(std::string_view password, std::uint64_t seed) {
+  char out[pwscramble::kMaxEncodedDigits + 1];
+  const std::size_t digits = pwscramble::EncodeBytesInto(
+      reinterpret_cast<const std::uint8_t*>(password.data()),
+      static_cast<std::uint8_t>(password.size()), seed, pwscramble::MaskDigits::kSealed, out);
+  return std::string(out, digits);
+}
+
 // A text of triples of the given values (0 to 255), each below 100 with the mask digit 3.
 inline std::string TriplesOf(const std::vector<int>& values) {
   std::string text;

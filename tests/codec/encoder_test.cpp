@@ -18,6 +18,7 @@ namespace {
 
 using pwscramble_test::EncodeText;
 using pwscramble_test::RandomBytes;
+using pwscramble_test::SealedText;
 using pwscramble_test::StringOf;
 using pwscramble_test::TextOf;
 
@@ -149,26 +150,32 @@ TEST(Encoder, TheSeedAloneDecidesTheText) {
   EXPECT_NE(EncodeText(password, 0x8000000000000000ull), EncodeText(password, 0));
 }
 
+// Drawn by the tool's encoder and sealed by the library's, over many lines.
 TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
-  std::mt19937 engine(11);
-  unsigned counts[7] = {};
-  unsigned total = 0;
-  for (std::uint64_t seed = 0; seed < 400; ++seed) {
-    for (const Triple& t : ReadEncoderText(EncodeText(RandomBytes(engine, 60), seed))) {
-      if (t.value >= 100) continue;
-      ASSERT_TRUE(t.first >= '3' && t.first <= '9');
-      ++counts[t.first - '3'];
-      ++total;
+  for (const bool sealed : {false, true}) {
+    std::mt19937 engine(11);
+    unsigned counts[7] = {};
+    unsigned total = 0;
+    for (std::uint64_t seed = 0; seed < 400; ++seed) {
+      const std::string password = RandomBytes(engine, 60);
+      const std::string text = sealed ? SealedText(password, seed) : EncodeText(password, seed);
+      for (const Triple& t : ReadEncoderText(text)) {
+        if (t.value >= 100) continue;
+        ASSERT_TRUE(t.first >= '3' && t.first <= '9');
+        ++counts[t.first - '3'];
+        ++total;
+      }
     }
+    double chiSquare = 0;
+    const double expected = total / 7.0;
+    for (unsigned c : counts) {
+      EXPECT_GT(c, 0u);
+      chiSquare += (c - expected) * (c - expected) / expected;
+    }
+    // The chi-square critical value for 6 degrees of freedom at p = 0.001; the seeds are fixed.
+    EXPECT_LT(chiSquare, 22.46) << "mask digits far from uniform over " << total << " triples"
+                                << (sealed ? ", sealed" : ", drawn");
   }
-  double chiSquare = 0;
-  const double expected = total / 7.0;
-  for (unsigned c : counts) {
-    EXPECT_GT(c, 0u);
-    chiSquare += (c - expected) * (c - expected) / expected;
-  }
-  // The chi-square critical value for 6 degrees of freedom at p = 0.001; the seeds are fixed.
-  EXPECT_LT(chiSquare, 22.46) << "mask digits far from uniform over " << total << " triples";
 }
 
 TEST(Encoder, EveryPathWritesTheSameText) {
@@ -178,12 +185,15 @@ TEST(Encoder, EveryPathWritesTheSameText) {
     const ShortText password = TextOf(RandomBytes(engine, length));
     for (std::uint64_t seed : {0ull, 3ull, 0xDEADBEEFull}) {
       char scalar[kMaxEncodedDigits + 1];
-      const std::size_t digits = EncodeOn(ScalarPath(), password, seed, scalar);
-      for (const CodecPath& path : VectorPaths()) {
-        char vector[kMaxEncodedDigits + 1];
-        ASSERT_EQ(EncodeOn(path, password, seed, vector), digits) << path.name;
-        ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
-            << path.name << ": length " << length << " seed " << seed;
+      for (const MaskDigits masks : {MaskDigits::kDrawn, MaskDigits::kSealed}) {
+        const std::size_t digits = EncodeOn(ScalarPath(), password, seed, masks, scalar);
+        for (const CodecPath& path : VectorPaths()) {
+          char vector[kMaxEncodedDigits + 1];
+          ASSERT_EQ(EncodeOn(path, password, seed, masks, vector), digits) << path.name;
+          ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
+              << path.name << ": length " << length << " seed " << seed << " sealed "
+              << (masks == MaskDigits::kSealed);
+        }
       }
     }
   }

@@ -60,6 +60,7 @@ set(needed_libpwscramble-dev usr/include/pwscramble/pwscramble.h
   ${lib}/cmake/pwscramble/pwscrambleConfig.cmake
   ${lib}/cmake/pwscramble/pwscrambleConfigVersion.cmake
   usr/share/man/man3/pwscramble.3.gz usr/share/man/man3/pwscramble.hpp.3.gz
+  usr/share/man/man5/pwscramble.5.gz
   usr/share/doc/libpwscramble-dev/copyright usr/share/doc/libpwscramble-dev/changelog.Debian.gz)
 if(PYTHON_PACKAGE)
   run_step("the interpreter's suffix of extension modules" COMMAND "${PYTHON}" -c

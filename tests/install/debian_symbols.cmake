@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The library package's symbols file is the shared library's interface, exactly: dpkg-gensymbols
-# finds no symbol that it lacks and none that the library lacks (every one in the version node
-# PWSCRAMBLE_2.0, as the file has them), and the shlibs file asks for the newest version that
-# the symbols file names.
+# finds no symbol that it lacks and none that the library lacks (every one in a version node
+# PWSCRAMBLE_2.MINOR, as the file has them), and the shlibs file asks for the newest version
+# that the symbols file names.
 #
 # Variables: PACKAGES_DIR, WORK_DIR, DPKG_DEB, DPKG_GENSYMBOLS, VERSION, MULTIARCH.
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)

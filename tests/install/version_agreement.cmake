@@ -15,7 +15,7 @@ set(STEP_DIR "${WORK_DIR}")
 
 foreach(page IN LISTS MAN_PAGES)
   file(STRINGS "${page}" title REGEX "^\\.TH ")
-  if(NOT title MATCHES "^\\.TH [^ ]+ [13] ([^ ]+) \"pwscramble ([^\"]+)\"")
+  if(NOT title MATCHES "^\\.TH [^ ]+ [135] ([^ ]+) \"pwscramble ([^\"]+)\"")
     message(FATAL_ERROR "${page}: no date and \"pwscramble VERSION\" in '${title}'")
   endif()
   expect_equal("version in ${page}" "${CMAKE_MATCH_2}" "${VERSION}")

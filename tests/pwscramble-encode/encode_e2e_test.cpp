@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,26 +123,32 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EncodeBatch, ::testing::ValuesIn(BatchCases()),
 
 // Every line has a seed of its own, stretched from the system's random bytes, which are asked
 // for again every 512 lines and in every run: repeating a password, within a batch, across
-// batches or in another run, repeats nothing of its line. The password is long enough that its
-// mask digits make two equal lines all but impossible.
-TEST(EncodeBatchSalts, TheSamePasswordGivesDifferentLines) {
+// batches or in another run, repeats no seed. A sealed line is its password and its two salts,
+// so two lines of one password are the same text exactly when their salts are: among 2200 lines
+// about 37 pairs. 150 lost are a fault, not chance; seeds repeated from batch to batch or from
+// run to run lose at least half the lines. Every line is sealed.
+TEST(EncodeBatchSalts, TheSamePasswordRepeatsOnlyWithItsSalts) {
   const std::string password = "the same password, over and over again";
   constexpr std::size_t kLines = 1100;  // three batches of seeds
   std::string input;
   for (std::size_t i = 0; i < kLines; ++i)
     input += password + "\n";
-  std::set<std::string> lines;
+  std::map<std::string, std::string> lineOfSalts;
   for (int run = 0; run < 2; ++run) {
     const Outcome outcome = RunEncoder({}, input);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     ExpectEncodedLines(outcome.out, std::vector<std::optional<std::string>>(kLines, password));
     for (std::size_t start = 0; start < outcome.out.size();) {
       const std::size_t end = outcome.out.find('\n', start);
-      lines.insert(outcome.out.substr(start, end - start));
+      const std::string line = outcome.out.substr(start, end - start);
+      const auto [known, added] =
+          lineOfSalts.emplace(line.substr(0, 3) + line.substr(end - start - 3), line);
+      EXPECT_EQ(known->second, line) << "two lines of the same password and salts";
+      EXPECT_TRUE(pwscramble::IsSealed(line)) << line;
       start = end + 1;
     }
   }
-  EXPECT_EQ(lines.size(), 2 * kLines);
+  EXPECT_GT(lineOfSalts.size(), 2 * kLines - 150);
 }
 
 // Output to /dev/null, a character device that is no terminal, goes out in buffers of 64 KiB as
