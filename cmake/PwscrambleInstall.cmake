@@ -53,6 +53,72 @@ if(NOT PWSCRAMBLE_LIBRARY_ONLY)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 endif()
 
+# Run paths. The programs that load the shared library find it through a RUNPATH relative to
+# themselves, $ORIGIN and the way from the programs' folder to the library's, so that an install
+# under any prefix runs without LD_LIBRARY_PATH. The build tree lays out the programs (bin/) and
+# the shared library (its install folder under the build directory) as an install does, and the
+# programs are linked with the run path they are installed with: a build run path that the install
+# rewrites is padded by CMake with an empty entry, which makes the loader search the current
+# folder. Where that layout cannot be (a multi-configuration generator, an absolute or unusual
+# folder) the install's run path is set for CMake to rewrite. An install whose library folder the
+# loader searches anyway (/usr, and so the Debian packages) removes it, as Debian wants.
+set(PWSCRAMBLE_SHARED_PROGRAMS "")
+if(PWSCRAMBLE_PROGRAMS)
+  set(PWSCRAMBLE_SHARED_PROGRAMS pwscramble-encode pwscramble-decode pwscramble-exec)
+endif()
+get_property(_pwscramble_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(_pwscramble_install_rpath "${CMAKE_INSTALL_LIBDIR}")
+elseif(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(_pwscramble_install_rpath "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+else()
+  file(RELATIVE_PATH _pwscramble_install_rpath "/prefix/${CMAKE_INSTALL_BINDIR}"
+    "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  set(_pwscramble_install_rpath "$ORIGIN/${_pwscramble_install_rpath}")
+endif()
+if(PWSCRAMBLE_SHARED_PROGRAMS)
+  set_target_properties(${PWSCRAMBLE_SHARED_PROGRAMS} PROPERTIES
+    INSTALL_RPATH "${_pwscramble_install_rpath}")
+  if(CMAKE_INSTALL_BINDIR STREQUAL "bin" AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}"
+      AND NOT _pwscramble_multi_config)
+    set_target_properties(pwscramble_shared PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}")
+    set_target_properties(${PWSCRAMBLE_SHARED_PROGRAMS} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  endif()
+endif()
+# The folders that the loader searches without being told, as the install script compares them.
+set(_pwscramble_loader_dirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES})
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  list(APPEND _pwscramble_loader_dirs /lib/${CMAKE_LIBRARY_ARCHITECTURE}
+    /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+# The install script decides by the prefix of the install, which `cmake --install --prefix` and
+# cpack choose after configuring.
+set(_pwscramble_drop_rpath [=[
+  set(_pwscramble_dirs "")
+  foreach(_pwscramble_dir IN ITEMS "@CMAKE_INSTALL_LIBDIR@" "@CMAKE_INSTALL_BINDIR@")
+    if(NOT IS_ABSOLUTE "${_pwscramble_dir}")
+      set(_pwscramble_dir "${CMAKE_INSTALL_PREFIX}/${_pwscramble_dir}")
+    endif()
+    cmake_path(NORMAL_PATH _pwscramble_dir)
+    string(REGEX REPLACE "(.)/$" "\\1" _pwscramble_dir "${_pwscramble_dir}")
+    list(APPEND _pwscramble_dirs "${_pwscramble_dir}")
+  endforeach()
+  list(GET _pwscramble_dirs 0 _pwscramble_libdir)
+  list(GET _pwscramble_dirs 1 _pwscramble_bindir)
+  set(_pwscramble_loader_dirs "@_pwscramble_loader_dirs@")
+  list(FIND _pwscramble_loader_dirs "${_pwscramble_libdir}" _pwscramble_found)
+  if(NOT _pwscramble_found EQUAL -1)
+    foreach(_pwscramble_program IN ITEMS @PWSCRAMBLE_SHARED_PROGRAMS@)
+      file(RPATH_REMOVE FILE "$ENV{DESTDIR}${_pwscramble_bindir}/${_pwscramble_program}")
+    endforeach()
+  endif()
+]=])
+if(PWSCRAMBLE_SHARED_PROGRAMS)
+  string(CONFIGURE "${_pwscramble_drop_rpath}" _pwscramble_drop_rpath @ONLY)
+  install(CODE "${_pwscramble_drop_rpath}" COMPONENT Runtime)
+endif()
+
 # The stripping of `cmake --install --strip`, which the packages get, also drops the compiler's
 # identification (.comment) and the .note section, as Debian's dh_strip does; the static library
 # keeps its symbols, which the linker needs, and loses only its debugging information.

@@ -50,8 +50,13 @@ string(JOIN "\n" CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "run to run, and proves on the spot that the line decodes back to the password."
   "pwscramble-encode does the same with passwords typed at its prompt or read"
   "from files, never from its command line; pwscramble-decode turns stored lines"
-  "back into passwords for shell scripts."
+  "back into passwords for shell scripts; pwscramble-exec runs a command with"
+  "stored passwords in its environment or on pipes, never on a command line."
   ${_pwscramble_deb_warning})
+# The bash completion of the programs takes effect only with bash-completion, which loads it.
+# Suggested, not recommended: the programs lack nothing without it, and installing it changes
+# every interactive bash of the machine.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS bash-completion)
 string(JOIN "\n" CPACK_DEBIAN_LIBRARY_DESCRIPTION
   "keyless, reversible scramble of a password into digits - library"
   "The pwscramble library turns a password into one line of decimal digits that"

@@ -6,7 +6,7 @@
 # of its component installs, owned by root. The later package tests use these packages.
 #
 # Variables: SOURCE_DIR, WORK_DIR, GENERATOR, MAKE_PROGRAM, C_COMPILER, CXX_COMPILER, CPACK,
-# DPKG_DEB, VERSION, MULTIARCH, PROGRAMS, PYTHON_PACKAGE and PYTHON (the Python module's
+# DPKG_DEB, VERSION, MULTIARCH, PROGRAMS, READELF, PYTHON_PACKAGE and PYTHON (the Python module's
 # interpreter).
 include(${CMAKE_CURRENT_LIST_DIR}/steps.cmake)
 set(PACKAGES_DIR "${WORK_DIR}/packages")
@@ -152,6 +152,10 @@ foreach(package IN LISTS DEB_PACKAGES)
   set(unpacked "${WORK_DIR}/unpacked/${package}")
   file(MAKE_DIRECTORY "${unpacked}")
   run_step("${package}: dpkg-deb -x" COMMAND "${DPKG_DEB}" -x "${deb}" "${unpacked}")
+  # The loader finds the library in its own folders; a run path would be lintian's concern and
+  # a way around them.
+  elf_files("${unpacked}" elf)
+  expect_no_run_path(${elf})
   tree_listing("${installed}" installed_list)
   tree_listing("${unpacked}" packaged_list)
   expect_equal("${package}: files against component ${component_of_${package}}"
@@ -175,6 +179,15 @@ if(NOT depends MATCHES "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)"
     OR NOT depends MATCHES "(^|, )libpwscramble2 \\(>= [0-9.]+\\)(,|$)")
   message(FATAL_ERROR "pwscramble: Depends '${depends}'")
 endif()
+# Its description names every program; the completion it ships needs bash-completion.
+deb_field("${deb}" Description description)
+foreach(program IN LISTS PROGRAMS)
+  if(NOT description MATCHES "(^|[ \n])${program}[ ,;.]")
+    message(FATAL_ERROR "pwscramble: the Description does not name ${program}:\n${description}")
+  endif()
+endforeach()
+deb_field("${deb}" Suggests suggests)
+expect_equal("pwscramble: Suggests" "${suggests}" "bash-completion")
 deb_file(libpwscramble2 deb)
 deb_field("${deb}" Depends depends)
 if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")

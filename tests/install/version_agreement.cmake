@@ -98,8 +98,7 @@ expect_equal("pwscramble_version() of the shared library, then PWSCRAMBLE_VERSIO
   "${versions}" "${VERSION}\n${VERSION}\n")
 
 # The program runs with the library found by its soname alone, libpwscramble.so.2, in a
-# directory that holds nothing else; a 1.x library does not stand in for it, neither under its
-# own soname nor renamed to libpwscramble.so.2, whose symbol version PWSCRAMBLE_2.0 it lacks.
+# directory that holds nothing else.
 set(soname_dir "${WORK_DIR}/soname_2")
 file(MAKE_DIRECTORY "${soname_dir}")
 file(COPY_FILE "${prefix}/${LIBDIR}/libpwscramble.so.${VERSION}" "${soname_dir}/libpwscramble.so.2")
@@ -109,6 +108,26 @@ run_step("library_version with libpwscramble.so.2 alone"
 expect_equal("pwscramble_version() of libpwscramble.so.2 alone" "${versions}"
   "${VERSION}\n${VERSION}\n")
 
+# A 1.x library does not stand in for it, neither under its own soname nor renamed to
+# libpwscramble.so.2: the program records that it needs the file libpwscramble.so.2 and, from it,
+# the symbol version PWSCRAMBLE_2.0, which the installed library defines and a 1.x library, of
+# soname libpwscramble.so.1 and version PWSCRAMBLE_1.0, lacks; the loader refuses a library that
+# misses either. These are read from the files rather than tried with the loader, which would
+# fall back to a libpwscramble.so.2 installed on the machine.
+run_step("readelf -V library_version" COMMAND "${READELF}" -V "${program}"
+  OUTPUT_VARIABLE program_versions)
+if(NOT program_versions MATCHES
+    "File: libpwscramble\\.so\\.2 +Cnt: [0-9]+\n( +0x[0-9a-f]+: +Name: [^\n]*\n)*"
+    OR NOT CMAKE_MATCH_0 MATCHES "Name: PWSCRAMBLE_2\\.0 ")
+  message(FATAL_ERROR "library_version does not need PWSCRAMBLE_2.0 of libpwscramble.so.2:\n"
+    "${program_versions}")
+endif()
+run_step("readelf -V of the installed library" COMMAND "${READELF}" -V
+  "${prefix}/${LIBDIR}/libpwscramble.so.${VERSION}" OUTPUT_VARIABLE library_versions)
+if(NOT library_versions MATCHES "Name: PWSCRAMBLE_2\\.0\n")
+  message(FATAL_ERROR "the installed library does not define PWSCRAMBLE_2.0:\n${library_versions}")
+endif()
+
 set(old_dir "${WORK_DIR}/soname_1")
 file(MAKE_DIRECTORY "${old_dir}")
 file(WRITE "${old_dir}/old.c" "const char* pwscramble_version(void) { return \"1.1.0\"; }\n")
@@ -116,19 +135,10 @@ file(WRITE "${old_dir}/old.map" "PWSCRAMBLE_1.0 { global: pwscramble_*; local: *
 run_step("Building a stand-in for libpwscramble.so.1"
   COMMAND "${C_COMPILER}" -shared -fPIC "${old_dir}/old.c" -o "${old_dir}/libpwscramble.so.1"
     -Wl,-soname,libpwscramble.so.1 "-Wl,--version-script=${old_dir}/old.map")
-foreach(name IN ITEMS libpwscramble.so.1 libpwscramble.so.2)
-  set(dir "${old_dir}/as_${name}")
-  file(MAKE_DIRECTORY "${dir}")
-  file(COPY_FILE "${old_dir}/libpwscramble.so.1" "${dir}/${name}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${dir}" "${program}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(name STREQUAL "libpwscramble.so.1")
-    set(refusal "libpwscramble\\.so\\.2")
-  else()
-    set(refusal "PWSCRAMBLE_2\\.0")
-  endif()
-  if(status EQUAL 0 OR NOT err MATCHES "${refusal}")
-    message(FATAL_ERROR "library_version with a 1.x library as ${name} (status ${status}) "
-      "did not fail for want of ${refusal}:\n${out}${err}")
-  endif()
-endforeach()
+run_step("readelf -d -V of the stand-in" COMMAND "${READELF}" -d -V
+  "${old_dir}/libpwscramble.so.1" OUTPUT_VARIABLE old_dynamic)
+if(NOT old_dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libpwscramble\\.so\\.1\\]"
+    OR NOT old_dynamic MATCHES "Name: PWSCRAMBLE_1\\.0\n"
+    OR old_dynamic MATCHES "PWSCRAMBLE_2\\.0")
+  message(FATAL_ERROR "the stand-in is not a 1.x library:\n${old_dynamic}")
+endif()
