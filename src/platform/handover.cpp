@@ -21,6 +21,9 @@ namespace {
 constinit struct rlimit startCoreLimit = {};
 constinit bool startCoreLimitKnown = false;
 
+// How many times PlaceHandle tries dup2 before it reports the failure.
+constexpr int kPlaceTries = 8;
+
 }  // namespace
 
 void ProtectSecretsUntilReplaced() noexcept {
@@ -48,9 +51,12 @@ std::uint32_t PlaceHandle(Handle from, Handle to) noexcept {
       return static_cast<std::uint32_t>(errno);
     return 0;
   }
-  for (;;) {
+  // EBUSY is a race with an open of to in another thread, which a retry wins; one that keeps
+  // coming is a fault to report, not to wait out.
+  for (int tries = 1;; ++tries) {
     if (PWSCRAMBLE_POSIX_CALL(dup2)(from, to) >= 0) break;
-    if (errno != EINTR && errno != EBUSY) return static_cast<std::uint32_t>(errno);
+    if ((errno != EINTR && errno != EBUSY) || tries == kPlaceTries)
+      return static_cast<std::uint32_t>(errno);
   }
   PWSCRAMBLE_POSIX_CALL(close)(from);
   return 0;

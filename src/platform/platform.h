@@ -224,7 +224,8 @@ struct PipeResult {
 PipeResult OpenPipe() noexcept;
 
 // Makes from the handle to of the program that replaces the process: whatever to was is closed,
-// from is closed unless it is to; returns the system's error code, 0 on success.
+// from is closed unless it is to; returns the system's error code, 0 on success. An interrupted
+// or busy dup2 is tried again, a few times at most, and then that error is returned.
 std::uint32_t PlaceHandle(Handle from, Handle to) noexcept;
 
 // Result of making a private file: error is the system's error code (0 on success), handle the

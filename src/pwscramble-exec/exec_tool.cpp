@@ -34,7 +34,8 @@ constexpr char kHelp[] =
     "line or with a line that does not decode is reported, and nothing is run. COMMAND\n"
     "then runs in place of this program, with its own status and signals.\n"
     "\n"
-    "      --env=NAME=FILE  the password in the environment variable NAME\n"
+    "      --env=NAME=FILE  the password in the environment variable NAME: ASCII letters,\n"
+    "                       digits and _, not a digit first\n"
     "      --fd=N=FILE      the password on descriptor N (0, or 3 and above), a pipe\n"
     "                       that holds it, as gpg --passphrase-fd N reads it\n"
     "      --stdin=FILE     the password on standard input, a pipe (--fd=0=FILE)\n"
@@ -124,11 +125,26 @@ bool Add(Program& run, Request& request, const Delivery& delivery) noexcept {
   return true;
 }
 
+// The portable form of a variable's name, which every shell can read back: ASCII letters, digits
+// and underscores, no digit first.
+bool PortableName(std::string_view name) noexcept {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
+  }
+  return !name.empty();
+}
+
 bool AddEnvironment(Program& run, Request& request, const char* argument) noexcept {
   std::string_view name;
   const char* file = nullptr;
   if (!SplitAtEquals(argument, name, file)) {
     run.UsageError("--env takes NAME=FILE, not ", argument);
+    return false;
+  }
+  if (!PortableName(name)) {
+    run.UsageError("--env: NAME is ASCII letters, digits and _, not a digit first: ", argument);
     return false;
   }
   return Add(run, request, {"--env", name.data(), name.size(), -1, file});

@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +64,17 @@ class ExecFiles : public ::testing::Environment {
     folder_->File("damaged", "123456\n");
     folder_->File("blank_password", Encode("") + "\n");
     folder_->File("not_executable", "#!/bin/sh\n");
+    Executable("without_interpreter_line", "exit 3\n");
+    Executable("missing_interpreter", "#!/nonexistent/interpreter\n");
+    const std::string loop = folder_->File("loop", "");
+    EXPECT_EQ(unlink(loop.c_str()), 0);
+    EXPECT_EQ(symlink("loop", loop.c_str()), 0);
   }
   void TearDown() override { delete folder_; }
   static const std::string& Path() { return folder_->path(); }
+  static void Executable(const std::string& name, std::string_view bytes) {
+    EXPECT_EQ(chmod(folder_->File(name, bytes).c_str(), 0700), 0);
+  }
 
  private:
   static ScratchFolder* folder_;
@@ -110,6 +121,8 @@ TEST_P(ExecRuns, ThePasswordsReachTheCommandOnlyWhereTheOptionsSay) {
   for (const char* password : {"alpha", "bravo", "charlie", "delta"})
     EXPECT_EQ(header.find(password), std::string::npos) << password;
 }
+
+constexpr const char* kNameRule = "--env: NAME is ASCII letters, digits and _, not a digit first: ";
 
 std::vector<ExecCase> ExecCases() {
   const std::string prefix = "pwscramble-exec: ";
@@ -269,6 +282,56 @@ std::vector<ExecCase> ExecCases() {
        prefix + "--env takes NAME=FILE, not PW\n" + hint,
        125,
        false},
+      // A name that no shell could read back is refused before any file is read.
+      {"env_name_with_a_blank",
+       {"--env", "A B=a"},
+       {},
+       "",
+       prefix + kNameRule + "A B=a\n" + hint,
+       125,
+       false},
+      {"env_name_with_a_hyphen",
+       {"--env=A-1=a"},
+       {},
+       "",
+       prefix + kNameRule + "A-1=a\n" + hint,
+       125,
+       false},
+      {"env_name_with_a_digit_first",
+       {"--env=1A=a"},
+       {},
+       "",
+       prefix + kNameRule + "1A=a\n" + hint,
+       125,
+       false},
+      {"env_name_not_ascii",
+       {"--env=\xC3\x89=a"},
+       {},
+       "",
+       prefix + kNameRule + "\xC3\x89=a\n" + hint,
+       125,
+       false},
+      {"env_name_with_a_dot_after_good_names",
+       {"--env=OK=a", "--env=A.B=missing"},
+       {},
+       "",
+       prefix + kNameRule + "A.B=missing\n" + hint,
+       125,
+       false},
+      {"env_name_empty",
+       {"--env==a"},
+       {},
+       "",
+       prefix + "--env takes NAME=FILE, not =a\n" + hint,
+       125,
+       false},
+      {"env_portable_names",
+       {"--env=_x9=a", "--env=Z=b", "--env=az_09=c"},
+       {"--env", "_x9", "--env", "Z", "--env", "az_09"},
+       "env _x9=alpha (1)\nenv Z=bravo (1)\nenv az_09=charlie (1)\n",
+       "",
+       0,
+       true},
       {"unknown_option",
        {"--bogus"},
        {},
@@ -282,27 +345,126 @@ std::vector<ExecCase> ExecCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, ExecRuns, ::testing::ValuesIn(ExecCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// As env(1) gives them, which each case is also run under: 127 when the exec fails with ENOENT,
+// 126 for every other failure.
 TEST(ExecCommand, NotFoundIs127AndNotRunnable126) {
   struct Case {
     const char* what;
     std::string command;
-    std::string err;
+    std::string err;  // without the program's name in front
     int status;
   };
+  const std::string longName(300, 'n');
   const Case cases[] = {
       {"no such command in PATH", "pwscramble-no-such-command",
-       "pwscramble-exec: pwscramble-no-such-command: No such file or directory\n", 127},
-      {"no such file", "./missing", "pwscramble-exec: ./missing: No such file or directory\n", 127},
-      {"not executable", "./not_executable",
-       "pwscramble-exec: ./not_executable: Permission denied\n", 126},
-      {"a folder", "/", "pwscramble-exec: /: Permission denied\n", 126},
+       "pwscramble-no-such-command: No such file or directory\n", 127},
+      {"no such file", "./missing", "./missing: No such file or directory\n", 127},
+      {"a missing interpreter", "./missing_interpreter",
+       "./missing_interpreter: No such file or directory\n", 127},
+      {"not executable", "./not_executable", "./not_executable: Permission denied\n", 126},
+      {"a folder", "/", "/: Permission denied\n", 126},
+      {"a file as a folder", "./not_executable/x", "./not_executable/x: Not a directory\n", 126},
+      {"a loop of symbolic links", "./loop", "./loop: Too many levels of symbolic links\n", 126},
+      {"a name too long", "./" + longName, "./" + longName + ": File name too long\n", 126},
+      {"a name too long in PATH", longName, longName + ": File name too long\n", 126},
+      // The exec's ENOEXEC is no failure: the shell runs the file, as env has it run.
+      {"no interpreter line", "./without_interpreter_line", "", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome outcome = RunExec({"--env=PW=a", "--fd=3=b", c.command});
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, c.err.empty() ? "" : "pwscramble-exec: " + c.err);
     EXPECT_EQ(outcome.status, c.status);
+    const Outcome env =
+        RunWithInput("/usr/bin/env", {c.command}, "", Sink::kFile, ExecFiles::Path().c_str());
+    EXPECT_EQ(env.status, c.status) << env.err;
+  }
+}
+
+// The descriptors that COMMAND holds: the caller's, which the probe run alone lists, and the
+// pipes asked for; no other end of any pipe.
+TEST(ExecCommand, HoldsTheCallersDescriptorsAndThePipesAlone) {
+  const auto listed = [](const Outcome& outcome) {
+    const std::size_t line = outcome.out.find("fds ");
+    std::set<int> fds;
+    std::istringstream numbers(outcome.out.substr(line == std::string::npos ? 0 : line + 4));
+    for (int fd; numbers >> fd;)
+      fds.insert(fd);
+    return fds;
+  };
+  std::set<int> expected = listed(RunWithInput(kProbe, {"--fds"}, "", Sink::kFile));
+  for (const int fd : {0, 1, 2})
+    EXPECT_EQ(expected.count(fd), 1u) << fd;
+  const Outcome alone = RunExec({"--env=PW=a", kProbe, "--fds"});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(listed(alone), expected);
+  const Outcome pipes =
+      RunExec({"--stdin=a", "--fd=3=b", "--fd=6=c", "--env=PW=d", kProbe, "--fds"});
+  EXPECT_EQ(pipes.err, "");
+  EXPECT_EQ(pipes.status, 0);
+  expected.insert({0, 3, 6});
+  EXPECT_EQ(listed(pipes), expected);
+}
+
+// A variable is replaced by its whole name: the inherited variables whose names start with it,
+// or that start its name, stay as they were.
+TEST(ExecCommand, ReplacesOnlyTheVariableOfTheWholeName) {
+  const char* const inherited[][2] = {{"PW", "old"}, {"PWX", "x"}, {"PW_OLD", "older"}, {"P", "p"}};
+  for (const auto& variable : inherited)
+    ASSERT_EQ(setenv(variable[0], variable[1], 1), 0);
+  const Outcome outcome = RunExec(
+      {"--env=PW=a", "--", kProbe, "--env", "PW", "--env", "PWX", "--env", "PW_OLD", "--env", "P"});
+  for (const auto& variable : inherited)
+    unsetenv(variable[0]);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out,
+            ProbeHeader({"--env", "PW", "--env", "PWX", "--env", "PW_OLD", "--env", "P"}) +
+                "env PW=alpha (1)\nenv PWX=x (1)\nenv PW_OLD=older (1)\nenv P=p (1)\n");
+}
+
+// The newline rule at every length a word-at-a-time fault would show: a line feed after the
+// password on a pipe by default, the bytes alone with --no-newline and in the environment; a
+// password holding a line feed, here its last byte, is refused on a pipe unless --no-newline.
+TEST(ExecCommand, NewlineRuleAtEveryPasswordLength) {
+  for (const std::size_t length : {1u, 7u, 8u, 64u, 254u}) {
+    SCOPED_TRACE("a password of " + std::to_string(length) + " bytes");
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i)
+      plain.push_back(static_cast<char>('!' + (i * 37) % 94));
+    std::string withLineFeed = plain;
+    withLineFeed.back() = '\n';
+    ScratchFolder folder;
+    folder.File("plain", Encode(plain) + "\n");
+    folder.File("lf", Encode(withLineFeed) + "\n");
+    const auto run = [&folder](std::vector<std::string> args,
+                               const std::vector<std::string>& probeArgs) {
+      args.push_back(kProbe);
+      args.insert(args.end(), probeArgs.begin(), probeArgs.end());
+      return RunWithInput(kExec, args, "", Sink::kFile, folder.path().c_str());
+    };
+    const std::vector<std::string> probeArgs = {"--fd", "3", "--env", "PW"};
+    const Outcome newline = run({"--fd=3=plain", "--env=PW=lf"}, probeArgs);
+    EXPECT_EQ(newline.out, ProbeHeader(probeArgs) + "fd 3=" + Escaped(plain + "\n") +
+                               "\nenv PW=" + Escaped(withLineFeed) + " (1)\n");
+    EXPECT_EQ(newline.err, "");
+    EXPECT_EQ(newline.status, 0);
+
+    const std::vector<std::string> pipeArgs = {"--fd", "3", "--fd", "4", "--env", "PW"};
+    const Outcome bare =
+        run({"--no-newline", "--fd=3=plain", "--fd=4=lf", "--env=PW=plain"}, pipeArgs);
+    EXPECT_EQ(bare.out, ProbeHeader(pipeArgs) + "fd 3=" + Escaped(plain) + "\nfd 4=" +
+                            Escaped(withLineFeed) + "\nenv PW=" + Escaped(plain) + " (1)\n");
+    EXPECT_EQ(bare.err, "");
+    EXPECT_EQ(bare.status, 0);
+
+    const Outcome refused = run({"--fd=3=lf"}, {});
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "pwscramble-exec: lf: password holds a line feed (--no-newline gives its bytes "
+              "alone)\n");
+    EXPECT_EQ(refused.status, 125);
   }
 }
 

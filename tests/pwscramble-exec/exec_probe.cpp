@@ -7,6 +7,7 @@
 //   env NAME unset
 //   fd N=BYTES             for --fd N: everything read from descriptor N until its end
 //   fd N closed
+//   fds N N ...            for --fds: its open descriptors, in order
 //   state                  for --state: SIGPIPE's disposition, whether the process is
 //                          dumpable, its core size limits
 //   file WHERE KIND MODE OWNER seals SEALS LINK path=BYTES [fd=BYTES]
@@ -20,6 +21,7 @@
 //   file-child BYTES       for --file-child PATH: the bytes a child with no descriptor but
 //   file-child error TEXT  the standard ones reads through PATH, or why it could not
 // and then ends with --exit STATUS, or by --signal NUMBER.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -32,34 +34,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+
+#include "bytes.h"
 
 extern char** environ;
 
 namespace {
 
-std::string Escaped(const std::string& bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && c != '\\') {
-      text.push_back(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
-    }
-  }
-  return text;
-}
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  return bytes;
-}
+using pwscramble_e2e::Escaped;
+using pwscramble_e2e::ReadAll;
 
 void ReportEnvironment(const char* name) {
   const std::size_t length = std::strlen(name);
@@ -82,6 +67,21 @@ void ReportHandle(int fd) {
     std::printf("fd %d closed\n", fd);
   else
     std::printf("fd %d=%s\n", fd, Escaped(ReadAll(fd)).c_str());
+}
+
+void ReportHandles() {
+  std::string line = "fds";
+  if (DIR* const folder = opendir("/proc/self/fd")) {
+    std::set<int> open;
+    while (const dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+    // The listing's own descriptor is none that the probe was given.
+    open.erase(dirfd(folder));
+    closedir(folder);
+    for (const int fd : open)
+      line += " " + std::to_string(fd);
+  }
+  std::printf("%s\n", line.c_str());
 }
 
 void ReportState() {
@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--state") {
       ReportState();
+      continue;
+    }
+    if (option == "--fds") {
+      ReportHandles();
       continue;
     }
     if (i + 1 == argc) break;

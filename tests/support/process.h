@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.h"
+
 namespace pwscramble_e2e {
 
 // A file descriptor that closes itself.
@@ -47,8 +49,6 @@ Fd MakeScratchFile();
 Fd ScratchFileWith(std::string_view bytes);
 // Everything in the file, read from its start.
 std::string FileContents(int fd);
-// Reads fd until end of file.
-std::string ReadAll(int fd);
 
 struct ChildSetup {
   int stdoutFd = -1;  // -1: the child starts with standard output closed
@@ -142,9 +142,6 @@ class ScratchFolder {
 
 // The names in folder, "." and ".." left out.
 std::set<std::string> FolderEntries(const std::string& folder);
-
-// Printable form of bytes for failure messages.
-std::string Escaped(std::string_view bytes);
 
 }  // namespace pwscramble_e2e
 
