@@ -280,12 +280,20 @@ def test_seed_gives_the_same_text_twice():
     assert pwscramble.encode(password, seed=42) != pwscramble.encode(password, seed=43)
 
 
-def test_unseeded_encodings_differ():
-    # 16 bits of salt and a mask digit for every byte below 100: some 50 bits a text, so a
-    # repeat among 100 texts is a fault, not chance.
+def test_unseeded_encodings_differ_by_their_salts():
+    # The mask digits of a sealed line follow from its values, so two encodings of one password
+    # are the same text exactly when both salts are: about 7.6 pairs among 1,000 encodings. More
+    # than 950 distinct pairs of salts shows salts that vary, which stuck ones would not.
+    def value(triple):
+        return int(triple) if triple[0] in "12" else int(triple[1:])
+
     password = b"0123456789abcdefghijklmnopqrstuv"
-    texts = {pwscramble.encode(password) for _ in range(100)}
-    assert len(texts) == 100
+    by_salts = {}
+    for _ in range(1000):
+        text = pwscramble.encode(password)
+        by_salts.setdefault((value(text[:3]), value(text[-3:])), set()).add(text)
+    assert all(len(texts) == 1 for texts in by_salts.values())
+    assert len(by_salts) > 950
 
 
 FORMS = [
