@@ -423,7 +423,7 @@ static void TestStatusTable(void) {
     int value;
     const char* message;
   } others[] = {
-      {1, "success"},        {771, "success"},         {INT_MAX, "success"},
+      {1, "success"},         {771, "success"},         {INT_MAX, "success"},
       {-14, "unknown error"}, {-1000, "unknown error"}, {INT_MIN, "unknown error"},
   };
   size_t i;
