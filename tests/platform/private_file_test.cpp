@@ -132,6 +132,7 @@ class NoPrivateFile : public ::testing::TestWithParam<Failure> {
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "pwscramble-exec");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args)
       argv.push_back(arg.data());
     argv.push_back(nullptr);
