@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The codec's round trip at 254 bytes, repeated as often as the first argument says, for
 // bench/codec_instructions.sh to count the instructions of one round trip with callgrind.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,10 +14,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 254; ++i)
     password.bytes[i + 1] = static_cast<std::uint8_t>(33 + (i * 37) % 94);
   char text[pwscramble::EncodedLength(254) + 1];
+  std::uint8_t decoded[254];
   long intact = 0;
   for (long i = 0; i < rounds; ++i) {
-    pwscramble::EncodePasswordInto(password, static_cast<std::uint64_t>(i), text);
-    intact += pwscramble::Length(pwscramble::DecodePassword(text)) == 254 ? 1 : 0;
+    const std::size_t digits =
+        pwscramble::EncodePasswordInto(password, static_cast<std::uint64_t>(i), text);
+    intact += pwscramble::DecodeInto(text, digits, decoded, sizeof decoded) == 254 ? 1 : 0;
   }
   return intact == rounds ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 //
 // EncodePasswordInto writes EncodedLength(L) digits and a zero into a block of exactly that
 // size and leaves the password alone; for L up to 254 the text is in the encoder's form and the
-// in-place decoder gives the password back, while a 255-byte password gives the two salt
+// format-level decoder gives the password back, while a 255-byte password gives the two salt
 // triples alone, which do not decode. EncodeBytesInto with sealed mask digits writes the same
 // values, with mask digits alone changed. EncodeSeeded writes that sealed text, which IsSealed
 // takes, and refuses 255 bytes; Decode gives the password back from the text with and without a
@@ -28,7 +28,6 @@ namespace {
 
 using pwscramble::ShortText;
 using pwscramble_fuzz::AllBytesAre;
-using pwscramble_fuzz::ContentOf;
 using pwscramble_fuzz::HeapBytes;
 
 constexpr std::size_t kSeedBytes = 4;
@@ -95,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(TriplesInEncoderForm(digits));
   FUZZ_REQUIRE(pwscramble::IsEncoderForm(digits) == encodable);
 
-  HeapBytes inPlace = HeapBytes::CopyOf(digits, true);
-  ShortText decoded;
-  FUZZ_REQUIRE(pwscramble::DecodeChecked(inPlace.data(), decoded) == encodable);
-  FUZZ_REQUIRE(ContentOf(decoded) == (encodable ? password : std::string_view()));
+  HeapBytes decoded = HeapBytes::Filled(encodable ? length : 0, '#');
+  const int got =
+      pwscramble::DecodeInto(digits.data(), digits.size(),
+                             reinterpret_cast<std::uint8_t*>(decoded.data()), decoded.size());
+  FUZZ_REQUIRE(got == (encodable ? static_cast<int>(length) : PWSCRAMBLE_ERROR_NOT_ENCODED));
+  if (encodable) FUZZ_REQUIRE(decoded.view() == password);
 
   // The same values with the mask digits sealed, as the public encoders write them.
   HeapBytes sealedInto = HeapBytes::Filled(expected + 1, '#');

@@ -103,8 +103,7 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   const int decoded = pwscramble::DecodeInto(text, pwscramble::WithoutLineEnd(text, length),
                                              static_cast<std::uint8_t*>(out), out_size);
   ClearCodecFrames();
-  if (decoded == pwscramble::kOutTooSmall) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  return decoded < 0 ? PWSCRAMBLE_ERROR_NOT_ENCODED : decoded;
+  return decoded;
 }
 
 int pwscramble_is_encoder_form(const char* text, size_t length) {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "codec/decoder_core.h"
 #include "codec/digits.h"
@@ -16,25 +15,22 @@ namespace pwscramble {
 
 namespace decoding {
 
-// The reading rule for the three characters once the first one has been rewritten: blanks,
-// an optional sign, then '$' and hexadecimal digits or decimal digits, up to the end. Returns
-// the byte or kNotATriple.
 int ReadNumber(const std::uint8_t* c) noexcept {
   std::size_t i = 0;
   while (i < 3 && c[i] == ' ')
     ++i;
-  if (i == 3) return kNotATriple;
+  if (i == 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   bool negative = false;
   if (c[i] == '+' || c[i] == '-') {
     negative = c[i] == '-';
-    if (++i == 3) return kNotATriple;
+    if (++i == 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   }
   const bool hexadecimal = c[i] == '$';
-  if (hexadecimal && ++i == 3) return kNotATriple;
+  if (hexadecimal && ++i == 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   int value = 0;
   for (; i < 3; ++i) {
     const int digit = hexadecimal ? HexDigitValue(c[i]) : DecimalDigitValue(c[i]);
-    if (digit < 0) return kNotATriple;
+    if (digit < 0) return PWSCRAMBLE_ERROR_NOT_ENCODED;
     value = value * (hexadecimal ? 16 : 10) + digit;
   }
   return (negative ? -value : value) & 0xFF;
@@ -42,24 +38,17 @@ int ReadNumber(const std::uint8_t* c) noexcept {
 
 }  // namespace decoding
 
+using decoding::EncoderFormValue;
 using decoding::kCharacters;
-using decoding::kNotATriple;
 using decoding::kNotInForm;
-using decoding::ReadEncoderFormTriple;
-using decoding::TripleValue;
-
-TripleReading ParseTriple(char* triple) noexcept {
-  const int value = TripleValue(triple);
-  return {value != kNotATriple, static_cast<std::uint8_t>(value)};
-}
 
 namespace {
 
 // The value of the tens and units characters of a triple, read as one 16-bit word in memory
 // order, less the word of "00": 0 to 99 for two decimal digits, kNotInForm for every other pair
 // in the table's range, and in the entry after it, which every word outside the range reads.
-// One load and one lookup for both characters, where two of each took half again the
-// instructions a triple (callgrind of pwscramble-decode with the scalar path forced).
+// One load and one lookup for both characters, where two of each took more instructions a
+// triple (callgrind of pwscramble-decode with the scalar path forced).
 inline constexpr unsigned kDigitWordBase = '0' * 0x101u;
 inline constexpr unsigned kDigitWords = '9' * 0x101u - kDigitWordBase + 1;
 
@@ -83,25 +72,22 @@ constexpr DigitPairTable MakeDigitPairTable() noexcept {
 
 constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
 
-template <typename Byte>
-inline unsigned DigitPairValue(Byte* pair) noexcept {
+inline unsigned DigitPairValue(const std::uint8_t* pair) noexcept {
   std::uint16_t word;
   std::memcpy(&word, pair, 2);
   const unsigned index = static_cast<unsigned>(word) - kDigitWordBase;
   return kDigitPairs.value[std::min(index, kDigitWords)];
 }
 
-// The scalar loop, on a text decoded in place (Char is char) or read as it is (const char).
-template <typename Char>
-std::size_t ReadTriplesScalarIn(Char* text, std::size_t count, std::uint8_t* out) noexcept {
-  constexpr bool kInPlace = !std::is_const_v<Char>;
-  using Byte = std::conditional_t<kInPlace, std::uint8_t, const std::uint8_t>;
-  auto* const c = reinterpret_cast<Byte*>(text);
+}  // namespace
+
+std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept {
+  const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
   std::size_t k = 0;
   // Two triples a round, with one test for both; the first triple that is not in the form
   // ends the run, and the one-at-a-time loop after this one finds which.
   for (; k + 2 <= count; k += 2) {
-    Byte* const t = c + 3 * k;
+    const std::uint8_t* const t = c + 3 * k;
     const std::uint8_t first0 = t[0];
     const std::uint8_t first1 = t[3];
     const unsigned h0 = kCharacters.hundreds[first0];
@@ -109,52 +95,17 @@ std::size_t ReadTriplesScalarIn(Char* text, std::size_t count, std::uint8_t* out
     const unsigned h1 = kCharacters.hundreds[first1];
     const unsigned p1 = DigitPairValue(t + 4);
     if (((h0 | p0 | h1 | p1) & kNotInForm) != 0) break;
-    if constexpr (kInPlace) {
-      t[0] = kCharacters.rewritten[first0];
-      t[3] = kCharacters.rewritten[first1];
-    }
     out[k] = static_cast<std::uint8_t>(h0 + p0);
     out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
   }
-  while (k < count && ReadEncoderFormTriple(c + 3 * k, out[k]))
+  while (k < count && EncoderFormValue(c + 3 * k, out[k]))
     ++k;
   return k;
-}
-
-}  // namespace
-
-std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept {
-  return ReadTriplesScalarIn(text, count, out);
-}
-
-std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept {
-  return ReadTriplesScalarIn(text, count, out);
-}
-
-__attribute__((flatten)) bool DecodeInPlaceScalar(char* text, std::size_t n,
-                                                  ShortText& result) noexcept {
-  return decoding::DecodeInPlace<PathKind::kScalar>(text, n, result);
 }
 
 __attribute__((flatten)) int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
                                               std::size_t outSize) noexcept {
   return decoding::DecodeInto<PathKind::kScalar>(text, n, out, outSize);
-}
-
-bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept {
-  result.bytes[0] = 0;
-  if (text == nullptr) return false;
-  // Counting stops past the longest readable text, so a huge text costs no more than that.
-  const void* const end = std::memchr(text, '\0', kMaxEncodedDigits + 1);
-  if (end == nullptr) return false;
-  const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
-  if (path.kind == PathKind::kAvx2) return DecodeInPlaceAvx2(text, n, result);
-  if (path.kind == PathKind::kSse41) return DecodeInPlaceSse41(text, n, result);
-#else
-  (void)path;
-#endif
-  return DecodeInPlaceScalar(text, n, result);
 }
 
 int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
@@ -231,16 +182,6 @@ bool IsSealed(const char* text, std::size_t length) noexcept {
     if (t + 1 < triples) sealed &= MaskDigitHolds(text[3 * t + 3], even);
   }
   return sealed;
-}
-
-bool DecodeChecked(char* text, ShortText& result) noexcept {
-  return DecodeCheckedOn(ChosenPath(), text, result);
-}
-
-ShortText DecodePassword(char* text) noexcept {
-  ShortText result;
-  DecodeChecked(text, result);
-  return result;
 }
 
 }  // namespace pwscramble

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "codec/clear.h"
 #include "codec/internal.h"
@@ -19,26 +18,22 @@
 
 namespace pwscramble::decoding {
 
-// The value of a triple that fails to read.
-inline constexpr int kNotATriple = -1;
-
-// The reading rule for the three characters once the first one has been rewritten: blanks,
+// The reading rule for the three characters once the first one has been taken as a digit: blanks,
 // an optional sign, then '$' and hexadecimal digits or decimal digits, up to the end. Returns
-// the byte or kNotATriple. Out of line, since the encoder never writes these forms.
+// the byte or PWSCRAMBLE_ERROR_NOT_ENCODED. Out of line, since the encoder never writes these
+// forms.
 int ReadNumber(const std::uint8_t* c) noexcept;
 
-// For each character: the hundreds it stands for as a first character once the decoder has read
-// it (0, 100 or 200 for '0' to '2', 0 for everything above '2'), kNotInForm for the characters
-// below '0'; its value as a tens or units digit, kNotInForm for a character that is no digit; and
-// the character the decoder leaves in place of a first character ('0' for everything above
-// '2'). Tables, so that the loop tests a triple with one test and stores without a branch on the
-// mask digit, which the processor could not predict.
+// For each character: the hundreds it stands for as a first character (0, 100 or 200 for '0' to
+// '2', 0 for everything above '2'), kNotInForm for the characters below '0'; and its value as a
+// tens or units digit, kNotInForm for a character that is no digit. Tables, so that the loop tests
+// a triple with one test and stores without a branch on the mask digit, which the processor could
+// not predict.
 inline constexpr unsigned kNotInForm = 0x100;
 
 struct CharacterTable {
   std::uint16_t hundreds[256];
   std::uint16_t digit[256];
-  std::uint8_t rewritten[256];
 };
 
 constexpr CharacterTable MakeCharacterTable() noexcept {
@@ -49,7 +44,6 @@ constexpr CharacterTable MakeCharacterTable() noexcept {
                                                    : c == '2' ? 200
                                                               : 0);
     table.digit[c] = static_cast<std::uint16_t>(c >= '0' && c <= '9' ? c - '0' : kNotInForm);
-    table.rewritten[c] = static_cast<std::uint8_t>(c > '2' ? '0' : c);
   }
   return table;
 }
@@ -67,29 +61,9 @@ inline bool EncoderFormValue(const std::uint8_t* c, std::uint8_t& byte) noexcept
   return true;
 }
 
-// EncoderFormValue, and in a text decoded in place the first character above '2' rewritten to
-// '0' as the decoder leaves it; a text read as it is (const) is left so.
-inline bool ReadEncoderFormTriple(std::uint8_t* c, std::uint8_t& byte) noexcept {
-  if (!EncoderFormValue(c, byte)) return false;
-  c[0] = kCharacters.rewritten[c[0]];
-  return true;
-}
-
-inline bool ReadEncoderFormTriple(const std::uint8_t* c, std::uint8_t& byte) noexcept {
-  return EncoderFormValue(c, byte);
-}
-
-// ParseTriple as the decoder's loop needs it: the byte or kNotATriple. The encoder's form is
-// tested first, without a branch on the mask digit.
-inline int TripleValue(char* triple) noexcept {
-  auto* const c = reinterpret_cast<std::uint8_t*>(triple);
-  std::uint8_t byte;
-  if (ReadEncoderFormTriple(c, byte)) return byte;
-  if (c[0] > '2') c[0] = '0';
-  return ReadNumber(c);
-}
-
-// The same value of a triple that stays as it is: the general rule reads a copy of it.
+// The byte of the three characters at triple by the triple rule, or PWSCRAMBLE_ERROR_NOT_ENCODED
+// when they are no triple. The encoder's form is tested first, without a branch on the mask
+// digit; the general rule reads a copy, with the first character taken as a digit.
 inline int TripleValue(const char* triple) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(triple);
   std::uint8_t byte;
@@ -98,17 +72,9 @@ inline int TripleValue(const char* triple) noexcept {
   return ReadNumber(copy);
 }
 
-// TripleValue, and in a text decoded in place the zero byte behind a triple that fails, which
-// the reading leaves there.
-inline int TripleValueAt(char* triple) noexcept {
-  const int value = TripleValue(triple);
-  if (value == kNotATriple) triple[3] = '\0';
-  return value;
-}
-
-// The loops of path kind K, for a text decoded in place or read as it is.
-template <PathKind K, typename Char>
-inline std::size_t ReadTriples(Char* text, std::size_t count, std::uint8_t* out) noexcept {
+// The loops of path kind K.
+template <PathKind K>
+inline std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
 #if PWSCRAMBLE_HAVE_VECTOR_PATHS
   if constexpr (K == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
   if constexpr (K == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
@@ -126,60 +92,30 @@ inline void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_
   UnscrambleBodyScalar(body, n, evenSalt, oddSalt, out);
 }
 
-// The reading of the n bytes of text (n, before the terminator, known) on path kind K, so that
-// each decode picks its path once: the triples' values land at values, which has kBodyLead zero
-// bytes before it that the vector pass may read. Returns the password's length, or kNotATriple
-// for a text that does not decode. Char is char for a text decoded in place, which the reading
-// changes as the in-place decoder always has, and const char for one read as it is.
-template <PathKind K, typename Char>
-int ReadValues(Char* text, std::size_t n, std::uint8_t* values) noexcept {
-  if (n == 0 || n % 3 != 0) return kNotATriple;
+// The reading of the n bytes of text on path kind K, so that each decode picks its path once:
+// the triples' values land at values, which has kBodyLead zero bytes before it that the vector
+// pass may read. Returns the password's length, or PWSCRAMBLE_ERROR_NOT_ENCODED for a text that
+// does not decode. A text decodes when every triple reads, so its triples are read once each, in
+// order: runs of triples in the encoder's form through the path's loop, any other by the general
+// rule.
+template <PathKind K>
+int ReadValues(const char* text, std::size_t n, std::uint8_t* values) noexcept {
+  if (n == 0 || n % 3 != 0) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   const std::size_t triples = n / 3;
-  if constexpr (std::is_const_v<Char>) {
-    // A text that stays as it is shows no order of reading: it decodes when every triple reads,
-    // so its triples are read once each, in order.
-    if (triples < 3) return kNotATriple;  // no body triple, so no length byte
-    std::size_t t = ReadTriples<K>(text, triples, values);
-    while (t < triples) {
-      const int value = TripleValue(text + 3 * t);
-      if (value == kNotATriple) return kNotATriple;
-      values[t] = static_cast<std::uint8_t>(value);
-      ++t;
-      t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
-    }
-  } else {
-    // The last triple is read first; it is followed by the text's own terminator.
-    const int tail = TripleValue(text + n - 3);
-    if (tail == kNotATriple) return kNotATriple;
-
-    // Then the others in order, and the last again, which reads as before. Triple t lands at
-    // values[t]. Runs of triples in the encoder's form go through the path's loop, the first
-    // triple among them; a triple in any other form is read by the general rule, which leaves a
-    // zero byte behind one that fails.
-    std::size_t t = ReadTriples<K>(text, triples, values);
-    if (t == 0) {
-      const int lead = TripleValueAt(text);
-      if (lead == kNotATriple) return kNotATriple;
-      values[0] = static_cast<std::uint8_t>(lead);
-      t = 1 + ReadTriples<K>(text + 3, triples - 1, values + 1);
-    }
-    if (triples < 3) return kNotATriple;  // no body triple, so no length byte
-    while (t < triples - 1) {
-      const int value = TripleValueAt(text + 3 * t);
-      if (value == kNotATriple) return kNotATriple;
-      values[t] = static_cast<std::uint8_t>(value);
-      ++t;
-      t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
-    }
-    // The runs stop before the last triple when it is in another form; its value is the one
-    // read first.
-    values[triples - 1] = static_cast<std::uint8_t>(tail);
+  if (triples < 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;  // no body triple, so no length byte
+  std::size_t t = ReadTriples<K>(text, triples, values);
+  while (t < triples) {
+    const int value = TripleValue(text + 3 * t);
+    if (value < 0) return value;
+    values[t] = static_cast<std::uint8_t>(value);
+    ++t;
+    t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
   // completed with invented bytes. Body byte 1, the length, takes the tail salt.
   const auto length = static_cast<std::uint8_t>(values[1] ^ values[triples - 1]);
-  if (length > triples - 3) return kNotATriple;
+  if (length > triples - 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   return length;
 }
 
@@ -196,31 +132,15 @@ inline void WritePassword(const std::uint8_t* values, std::size_t triples, std::
 inline constexpr std::size_t kValuesRoom = kBodyLead + kMaxEncodedDigits / 3;
 
 template <PathKind K>
-bool DecodeInPlace(char* text, std::size_t n, ShortText& result) noexcept {
-  alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
-  std::memset(storage, 0, kBodyLead);
-  std::uint8_t* const values = storage + kBodyLead;
-  const int length = ReadValues<K>(text, n, values);
-  if (length != kNotATriple) {
-    WritePassword<K>(values, n / 3, static_cast<std::uint8_t>(length), result.bytes + 1);
-    result.bytes[0] = static_cast<std::uint8_t>(length);
-  }
-  ClearBlocks(values, n / 3);
-  return length != kNotATriple;
-}
-
-template <PathKind K>
 int DecodeInto(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
-  if (n > kMaxEncodedDigits) return kNotDecoded;
+  if (n > kMaxEncodedDigits) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
   std::memset(storage, 0, kBodyLead);
   std::uint8_t* const values = storage + kBodyLead;
   int status = ReadValues<K>(text, n, values);
-  if (status == kNotATriple) {
-    status = kNotDecoded;
-  } else if (static_cast<std::size_t>(status) > outSize) {
-    status = kOutTooSmall;
-  } else {
+  if (status >= 0 && static_cast<std::size_t>(status) > outSize) {
+    status = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  } else if (status >= 0) {
     WritePassword<K>(values, n / 3, static_cast<std::uint8_t>(status), out);
   }
   ClearBlocks(values, n / 3);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The codec's format-level operations, for the pwscramble tool, the tests, the fuzzers and the
-// benchmarks; not installed. The public interfaces in include/pwscramble/ are built on these.
+// benchmarks; not installed. Every one that can fail returns a pwscramble_status for it. The public
+// interfaces in include/pwscramble/ are built on these.
 //
 // Nothing here allocates, throws, exits or keeps state; every function works on the values it is
 // given and touches no memory beyond the bounds it states.
@@ -9,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "pwscramble/pwscramble.h"
 
 namespace pwscramble {
 
@@ -60,14 +63,31 @@ inline constexpr RotationRule RotationSchedule[kRotationRuleCount] = {
     {1, RotationDirection::kLeft, 4},
 };
 
-// Scrambles bytes 1 to n of text in place (n = byte 0): at each position the length mix where
-// LengthMixRule selects it, then the position's rotation; then the content is reversed. Byte 0
-// and the bytes after n are neither read nor written.
-void ScrambleForward(ShortText& text) noexcept;
-
-// Undoes ScrambleForward: reversal first, then at each position the opposite rotation and then
-// the length mix. Byte 0 and the bytes after n are neither read nor written.
-void ScrambleInverse(ShortText& text) noexcept;
+// What the scramble and its step table rely on: every rule but the last has a divisor above 1,
+// the last one matches every position, each rotates by 1 to 7 bits, and the length mix selects
+// one residue of its period.
+constexpr bool ScrambleTableHolds() noexcept {
+  if (LengthMixRule.period == 0 || LengthMixRule.residue >= LengthMixRule.period) return false;
+  if (RotationSchedule[kRotationRuleCount - 1].divisor != 1) return false;
+  for (std::size_t r = 0; r < kRotationRuleCount; ++r) {
+    const RotationRule& rule = RotationSchedule[r];
+    if (rule.amount < 1 || rule.amount > 7) return false;
+    if (r + 1 < kRotationRuleCount && rule.divisor < 2) return false;
+  }
+  // No rule is shadowed by the ones before it: each is the first match of some position.
+  for (std::size_t r = 0; r < kRotationRuleCount; ++r) {
+    bool used = false;
+    for (std::size_t i = 1; i <= 255 && !used; ++i) {
+      std::size_t first = 0;
+      while (i % RotationSchedule[first].divisor != 0)
+        ++first;
+      used = first == r;
+    }
+    if (!used) return false;
+  }
+  return true;
+}
+static_assert(ScrambleTableHolds());
 
 // Writes the encoded text of password into out, its salts and mask digits drawn from a generator
 // seeded with seed: the same password and seed always give the same text. A password of 255
@@ -85,29 +105,6 @@ enum class MaskDigits : std::uint8_t { kDrawn, kSealed };
 // caller's password needs no copy, with the mask digits chosen as masks says.
 std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                             MaskDigits masks, char* out) noexcept;
-
-// The result of reading one triple: ok is false when the characters are not a triple.
-struct TripleReading {
-  bool ok;
-  std::uint8_t byte;
-};
-
-// Reads the three characters at triple as one byte. Accepted forms, after the first character
-// is taken as a hundreds digit 0 when its code is above 50 (and then rewritten to '0' in place):
-// "ddd" (0 to 299, taken modulo 256), " dd", "  d", "+dd"/"-dd", " +d"/" -d", "$hh", " $h",
-// "+$h"/"-$h" (hexadecimal, either case); a minus sign gives the two's complement byte. Any other
-// three characters, a zero byte among them included, fail. Reads exactly three bytes and writes
-// at most the first.
-TripleReading ParseTriple(char* triple) noexcept;
-
-// Decodes the zero-terminated encoded text in place into result. Returns false, with result
-// empty, for every text it cannot read: nullptr, a length that is 0, not a multiple of 3 or
-// above 774, a triple that does not read, fewer than three triples, or a length byte larger
-// than the bytes that follow it; true when it decoded, to the empty text or any other. The
-// triples are read last, first, then the body in order; a first character whose code is above
-// 50 becomes the digit 0, and after a failed first or body triple a zero byte stays right behind
-// it. Reads at most 775 bytes of text, writes only within its first 774.
-bool DecodeChecked(char* text, ShortText& result) noexcept;
 
 // The number of bytes of text (length bytes) before one line end, "\n" or "\r\n", at its end.
 constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexcept {
@@ -127,22 +124,17 @@ bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 // 2k the digit 3 + (7h >> 32). Reads at most 771 bytes of text and keeps no value of the body.
 bool IsSealed(const char* text, std::size_t length) noexcept;
 
-// What DecodeInto returns for a text that does not decode, and for an out too small for the
-// password that it holds.
-inline constexpr int kNotDecoded = -1;
-inline constexpr int kOutTooSmall = -2;
-
-// Decodes the length bytes at text, which are read and left as they are, by DecodeChecked's
-// rules, with the length given instead of found: a zero byte among them makes a text that does
-// not decode, as does a length above 774. The password goes to out[0] to out[n - 1], and n is
-// returned, when n is at most outSize; otherwise out is not written and kOutTooSmall is returned,
-// or kNotDecoded for a text that does not decode. Reads exactly length bytes (none above 774),
-// and writes nothing of out beyond the password.
+// Decodes the length bytes at text, which are read and left as they are. A text decodes when it
+// is 3 to 258 whole triples (at most 774 bytes), every one of them a triple (the three
+// characters read as one byte by the triple rule, after a first character whose code is above 50
+// is taken as the digit 0), and its length byte (the second triple's, with the tail salt) is
+// within the body triples after it; a zero byte among them is no triple. The password goes to
+// out[0] to out[n - 1], and n is returned, when n is at most outSize; otherwise out is not
+// written and PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL is returned, or PWSCRAMBLE_ERROR_NOT_ENCODED for
+// a text that does not decode. Reads exactly length bytes (none above 774), and writes nothing
+// of out beyond the password.
 int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
                std::size_t outSize) noexcept;
-
-// DecodeChecked's result alone: the empty text for every text that does not decode.
-ShortText DecodePassword(char* text) noexcept;
 
 }  // namespace pwscramble
 

@@ -41,15 +41,6 @@ int ProcessorRuns() noexcept {
 
 }  // namespace
 
-std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, char* text, std::size_t count,
-                          std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
-  if (path.kind == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
-  if (path.kind == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
-#endif
-  return ReadTriplesScalar(text, count, out);
-}
-
 std::size_t ReadTriplesOn([[maybe_unused]] const CodecPath& path, const char* text,
                           std::size_t count, std::uint8_t* out) noexcept {
 #if PWSCRAMBLE_HAVE_VECTOR_PATHS

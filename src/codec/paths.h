@@ -38,13 +38,9 @@ struct CodecPath {
 // Reads the triples at text, up to count of them, that are in the encoder's form: a first
 // character '0' or above (a hundreds digit, a mask digit, or any other character the decoder
 // takes as a hundreds digit 0) and two decimal digits. Stops before the first triple that is
-// not, stores the bytes read at out, rewrites each first character above '2' to '0', and returns
-// how many triples it read. Reads at most count triples, and writes nothing of the text after
-// the triples it returns. out has room for count + 15 bytes: the vector path may write zero
-// bytes after the count values. The overloads for a const text are the same reading, which
-// leaves the text as it is.
-std::size_t ReadTriplesOn(const CodecPath& path, char* text, std::size_t count,
-                          std::uint8_t* out) noexcept;
+// not, stores the bytes read at out, and returns how many triples it read. Reads at most count
+// triples. out has room for count + 15 bytes: the vector path may write zero bytes after the
+// count values.
 std::size_t ReadTriplesOn(const CodecPath& path, const char* text, std::size_t count,
                           std::uint8_t* out) noexcept;
 
@@ -61,49 +57,40 @@ const CodecPath& ScalarPath() noexcept;
 // processors and builds. A build configured with PWSCRAMBLE_NO_AVX2 leaves AVX2 out.
 std::span<const CodecPath> VectorPaths() noexcept;
 
-// The path that DecodeChecked and EncodePasswordInto take: the first of the vector paths when
+// The path that DecodeInto and EncodePasswordInto take: the first of the vector paths when
 // there is one, unless the build was configured with PWSCRAMBLE_FORCE_SCALAR. Chosen on the
 // first call.
 const CodecPath& ChosenPath() noexcept;
 
-// DecodeChecked and DecodeInto on the given path.
-bool DecodeCheckedOn(const CodecPath& path, char* text, ShortText& result) noexcept;
+// DecodeInto on the given path.
 int DecodeIntoOn(const CodecPath& path, const char* text, std::size_t length, std::uint8_t* out,
                  std::size_t outSize) noexcept;
 
-// The decoder of decoder_core.h on the scalar path, for a text of n bytes before its terminator
-// decoded in place, and for one read as it is.
-bool DecodeInPlaceScalar(char* text, std::size_t n, ShortText& result) noexcept;
+// The decoder of decoder_core.h on the scalar path.
 int DecodeIntoScalar(const char* text, std::size_t n, std::uint8_t* out,
                      std::size_t outSize) noexcept;
 
 // The scalar path's loops, which the vector paths use for what is shorter than their vectors,
 // and the vector paths' (vector_kernels.h, built for each in vector_avx2.cpp and
 // vector_sse41.cpp).
-std::size_t ReadTriplesScalar(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesScalar(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                          MaskDigits masks, char* out) noexcept;
 #if PWSCRAMBLE_HAVE_VECTOR_PATHS
-std::size_t ReadTriplesAvx2(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesAvx2(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                        MaskDigits masks, char* out) noexcept;
 void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                         std::uint8_t oddSalt, std::uint8_t* out) noexcept;
-// The decoder of decoder_core.h on a vector path, for a text of n bytes before its terminator
-// decoded in place, and for one read as it is.
-bool DecodeInPlaceAvx2(char* text, std::size_t n, ShortText& result) noexcept;
+// The decoder of decoder_core.h on a vector path.
 int DecodeIntoAvx2(const char* text, std::size_t n, std::uint8_t* out,
                    std::size_t outSize) noexcept;
 
-std::size_t ReadTriplesSse41(char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t ReadTriplesSse41(const char* text, std::size_t count, std::uint8_t* out) noexcept;
 std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
                         MaskDigits masks, char* out) noexcept;
 void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                          std::uint8_t oddSalt, std::uint8_t* out) noexcept;
-bool DecodeInPlaceSse41(char* text, std::size_t n, ShortText& result) noexcept;
 int DecodeIntoSse41(const char* text, std::size_t n, std::uint8_t* out,
                     std::size_t outSize) noexcept;
 #endif

@@ -15,9 +15,9 @@ namespace pwscramble {
 
 // The mask that mixes the length in (0xFF where it is, 0 elsewhere), and the rotation as its
 // amount k and as a multiplier: a byte times 2^k holds the byte rotated left by k in its two
-// bytes OR-ed together, which the vector passes compute 16 bytes at a time. Testing the seven
-// rules at every byte cost twice the instructions of the rest of the round trip
-// (bench/codec_instructions.sh).
+// bytes OR-ed together, which the vector passes compute 16 bytes at a time. A table, since
+// testing the seven rules at every byte cost more than the rest of the round trip
+// (bench/codec_instructions.sh measures it).
 struct StepTable {
   std::uint8_t mixMask[256];
   std::uint16_t forward[256];  // 2^k for the rule's rotation, taken as a rotation left by k
@@ -52,7 +52,7 @@ constexpr std::uint8_t RotateBy(unsigned byte, unsigned factor) noexcept {
 // The forward step of position i (1 to 255) in a text of length n. It rotates with std::rotl,
 // which compilers make the processor's rotation where there is one, and the inverse step with
 // the multiply; each the way that took fewer instructions on x86-64 (callgrind of the programs
-// with the scalar path forced: std::rotl took 3 % off encoding and added 4 % to decoding).
+// with the scalar path forced).
 constexpr std::uint8_t ForwardStep(std::uint8_t byte, std::size_t i, std::uint8_t n) noexcept {
   return std::rotl(static_cast<std::uint8_t>(byte ^ (n & kSteps.mixMask[i])), kSteps.left[i]);
 }
@@ -66,8 +66,8 @@ constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_
 // backwards 16 bytes at a time.
 inline constexpr std::size_t kBodyLead = 16;
 
-// ScrambleInverse of body bytes that are still salted, written to out[0] to out[n - 1]: position
-// i (out[i - 1]) takes body byte n + 1 - i (body[0] is the length byte, body[n] the last),
+// The inverse scramble of body bytes that are still salted, written to out[0] to out[n - 1]:
+// position i (out[i - 1]) takes body byte n + 1 - i (body[0] is the length byte, body[n] the last),
 // unsalted with evenSalt when its index is even and with oddSalt when odd, and stepped back.
 // Both paths write exactly those n bytes; the vector pass reads the kBodyLead bytes before body,
 // which must be readable.

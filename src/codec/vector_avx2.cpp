@@ -141,11 +141,6 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
 
 namespace pwscramble {
 
-PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(char* text, std::size_t count,
-                                                     std::uint8_t* out) noexcept {
-  return avx2::ReadTriplesIn(text, count, out);
-}
-
 PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
                                                      std::uint8_t* out) noexcept {
   return avx2::ReadTriplesIn(text, count, out);
@@ -163,13 +158,8 @@ PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodyAvx2(const std::uint8_t* body, std::
   avx2::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
 }
 
-// The decoder's vector instantiations: flatten inlines its loops and the unscrambling, which are
+// The decoder's vector instantiation: flatten inlines its loops and the unscrambling, which are
 // built for AVX2 here, into the one function, so that a line's decoding makes no further call.
-PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) bool DecodeInPlaceAvx2(
-    char* text, std::size_t n, ShortText& result) noexcept {
-  return decoding::DecodeInPlace<PathKind::kAvx2>(text, n, result);
-}
-
 PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoAvx2(const char* text,
                                                                      std::size_t n,
                                                                      std::uint8_t* out,

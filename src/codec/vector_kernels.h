@@ -21,7 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "codec/clear.h"
 #include "codec/internal.h"
@@ -45,7 +44,6 @@ constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit l
 struct Shuffles {
   std::uint8_t gather[3][3][16];   // [component][part]
   std::uint8_t scatter[3][3][16];  // [part][component]: the inverse, for writing
-  std::uint8_t firstChar[3][16];   // 0xFF where the part holds a first character
   std::uint8_t highest[3][16];     // the highest byte of the encoder's form at each place
 };
 
@@ -54,7 +52,6 @@ constexpr Shuffles MakeShuffles() noexcept {
   for (unsigned q = 0; q < 3; ++q) {
     for (unsigned j = 0; j < 16; ++j) {
       const unsigned p = 16 * q + j;  // place in the group's 48 bytes
-      s.firstChar[q][j] = p % 3 == 0 ? 0xFF : 0;
       s.highest[q][j] = p % 3 == 0 ? 0xFF : '9';
       for (unsigned c = 0; c < 3; ++c) {
         // Gathering: lane byte j of component c is triple j's character c, at place 3j + c.
@@ -120,14 +117,14 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
 }
 
 // Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
-// them are in the encoder's form: their bytes to outA and outB, their first characters above
-// '2' rewritten to '0' when Char is char (a text decoded in place); a const text is left as it
-// is. Writes nothing and returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
+// them are in the encoder's form: their bytes to outA and outB. Writes nothing and returns false
+// otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
 // When outB is 1 to kTriples - 1 bytes after outA, the two groups' bytes are stored as one run
 // (StoreJoinedGroups), which may write zero bytes after outB's group, up to outA[2 * kTriples -
 // 1].
-template <unsigned kTriples, typename Char>
-PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, std::uint8_t* outB) {
+template <unsigned kTriples>
+PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* a, const char* b, std::uint8_t* outA,
+                                         std::uint8_t* outB) {
   constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
   constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
   Vec part[kParts];
@@ -164,28 +161,15 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(Char* a, Char* b, std::uint8_t* outA, s
     Store2(outA, outB, values);
   }
 
-  if constexpr (!std::is_const_v<Char>) {
-    for (unsigned q = 0; q < kParts; ++q) {
-      const Vec above2 =
-          And(Broadcast(kShuffles.firstChar[q]), CmpEq(MaxU(part[q], Splat('3')), part[q]));
-      const Vec rewritten = Blend(part[q], Splat('0'), above2);
-      if (kLastHalf && q + 1 == kParts) {
-        Store2Half(a + 16 * q, b + 16 * q, rewritten);
-      } else {
-        Store2(a + 16 * q, b + 16 * q, rewritten);
-      }
-    }
-  }
   return true;
 }
 
 // ReadTriplesOn's reading on this target.
-template <typename Char>
-PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(Char* text, std::size_t count,
+PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t count,
                                                   std::uint8_t* out) {
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    Char* const a = text + 3 * k;
+    const char* const a = text + 3 * k;
     if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
       return k + ReadTriplesScalar(a, count - k, out + k);
   }

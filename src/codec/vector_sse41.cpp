@@ -147,11 +147,6 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
 
 namespace pwscramble {
 
-PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(char* text, std::size_t count,
-                                                      std::uint8_t* out) noexcept {
-  return sse41::ReadTriplesIn(text, count, out);
-}
-
 PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(const char* text, std::size_t count,
                                                       std::uint8_t* out) noexcept {
   return sse41::ReadTriplesIn(text, count, out);
@@ -169,12 +164,7 @@ PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodySse41(const std::uint8_t* body, std:
   sse41::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
 }
 
-// The decoder's instantiations for this path, flattened as the AVX2 path's are.
-PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) bool DecodeInPlaceSse41(
-    char* text, std::size_t n, ShortText& result) noexcept {
-  return decoding::DecodeInPlace<PathKind::kSse41>(text, n, result);
-}
-
+// The decoder's instantiation for this path, flattened as the AVX2 path's is.
 PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoSse41(
     const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
   return decoding::DecodeInto<PathKind::kSse41>(text, n, out, outSize);

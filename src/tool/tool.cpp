@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tool/tool.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "codec/internal.h"
 #include "common/wipe.h"
 #include "tool/arguments.h"
@@ -23,7 +26,10 @@ void RunSelfTest(const ShortText& password, CText encoded) noexcept {
   EndWrite(Output);
   CheckOutput();
 
-  ShortText decoded = DecodePassword(encoded);
+  // The text is read as it is; one that does not decode gives the empty text.
+  ShortText decoded;
+  const int length = DecodeInto(encoded, std::strlen(encoded), decoded.bytes + 1, 255);
+  decoded.bytes[0] = static_cast<std::uint8_t>(length < 0 ? 0 : length);
   const bool same = TextEqual(decoded, password);
   Wipe(decoded.bytes, sizeof decoded.bytes);
   WriteShortText(Output, same ? kOkay : kFailed);

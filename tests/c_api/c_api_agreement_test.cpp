@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The C functions must give what the C++ interface and the in-place decoder give: the same text
-// for the same password and seed, and the same verdict and password for every text, the forms
+// The C functions must give what the C++ interface and the format (format_oracle.h) give: the same
+// text for the same password and seed, and the same verdict and password for every text, the forms
 // the encoder never writes, line ends and damaged texts included.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/internal.h"
+#include "format_oracle.h"
 #include "pwscramble/pwscramble.h"
 #include "pwscramble/pwscramble.hpp"
 #include "unit_support.h"
@@ -46,25 +47,20 @@ TEST(CApiAgreement, EncodeWritesTheCppEncodersText) {
   EXPECT_FALSE(pwscramble::EncodeSeeded(tooLong, 1).ok());
 }
 
-// What a line decodes to by the in-place decoder: one line end taken off, and a zero byte
-// anywhere makes it no text, since the in-place decoder would stop there.
-std::optional<std::string> InPlaceVerdict(std::string_view line) {
+// What a line decodes to by the format: one line end taken off, and then the format's decoding,
+// in which a zero byte is no part of any triple.
+std::optional<std::string> FormatVerdict(std::string_view line) {
   if (line.ends_with("\r\n")) {
     line.remove_suffix(2);
   } else if (line.ends_with('\n')) {
     line.remove_suffix(1);
   }
-  if (line.find('\0') != std::string_view::npos) return std::nullopt;
-  std::vector<char> copy(line.begin(), line.end());
-  copy.push_back('\0');
-  pwscramble::ShortText result;
-  if (!pwscramble::DecodeChecked(copy.data(), result)) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(result.bytes + 1), result.bytes[0]);
+  return pwscramble_oracle::DecodeByFormat(line);
 }
 
 void ExpectSameVerdict(const std::string& line) {
   SCOPED_TRACE(testing::Message() << "line \"" << line << "\" of " << line.size() << " bytes");
-  const std::optional<std::string> expected = InPlaceVerdict(line);
+  const std::optional<std::string> expected = FormatVerdict(line);
   const pwscramble::Result<pwscramble::Password> viaCpp = pwscramble::Decode(line);
   ASSERT_EQ(viaCpp.ok(), expected.has_value());
   if (viaCpp) {
@@ -117,19 +113,13 @@ bool WrittenByTheEncoder(std::string_view line) {
   } else if (line.ends_with('\n')) {
     line.remove_suffix(1);
   }
-  if (line.find('\0') != std::string_view::npos) return false;
-  std::vector<char> copy(line.begin(), line.end());
-  copy.push_back('\0');
-  pwscramble::ShortText decoded;
-  if (!pwscramble::DecodeChecked(copy.data(), decoded)) return false;
-  if (pwscramble::Length(decoded) != line.size() / 3 - 3) return false;
+  const std::optional<std::string> decoded = pwscramble_oracle::DecodeByFormat(line);
+  if (!decoded || decoded->size() != line.size() / 3 - 3) return false;
   for (std::size_t at = 0; at < line.size(); at += 3) {
-    char triple[3] = {line[at], line[at + 1], line[at + 2]};
-    const pwscramble::TripleReading reading = pwscramble::ParseTriple(triple);
+    const std::uint8_t byte = *pwscramble_oracle::TripleByRule(line.substr(at, 3));
     char digits[4];
-    std::snprintf(digits, sizeof digits, "%03u", unsigned{reading.byte});
-    const bool leadRight =
-        reading.byte < 100 ? line[at] >= '3' && line[at] <= '9' : line[at] == digits[0];
+    std::snprintf(digits, sizeof digits, "%03u", unsigned{byte});
+    const bool leadRight = byte < 100 ? line[at] >= '3' && line[at] <= '9' : line[at] == digits[0];
     if (!leadRight || line.substr(at + 1, 2) != std::string_view(digits + 1)) return false;
   }
   return true;

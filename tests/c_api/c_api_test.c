@@ -254,7 +254,7 @@ static void TestDecodeReadOnlyText(void) {
   unsigned char back[PWSCRAMBLE_DECODED_MAX];
   CHECK(pwscramble_decode(kStored, sizeof kStored - 1, back, sizeof back) == 11);
   CHECK(memcmp(back, "Tr0ub4dor&3", 11) == 0);
-  /* The decoder works on a copy, so its rewritten mask digits never reach the caller. */
+  /* A second decoding of the same read-only text gives the same password. */
   CHECK(pwscramble_decode(kStored, sizeof kStored - 1, back, sizeof back) == 11);
   CHECK(memcmp(back, "Tr0ub4dor&3", 11) == 0);
 }

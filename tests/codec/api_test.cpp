@@ -21,6 +21,7 @@
 #include "codec/internal.h"
 #include "codec_support.h"
 #include "deny_getrandom.h"
+#include "format_oracle.h"
 #include "pwscramble/pwscramble.h"
 #include "pwscramble/pwscramble.hpp"
 
@@ -467,7 +468,7 @@ TEST(Api, PasswordConvertsExplicitlyToAString) {
     std::vector<int> values = {0, static_cast<int>(bytes.size())};
     // Salts 0, so that the body is the scrambled password itself.
     ShortText scrambled = pwscramble_test::TextOf(bytes);
-    ScrambleForward(scrambled);
+    pwscramble_oracle::ScrambleForward(scrambled);
     for (std::size_t i = 1; i <= bytes.size(); ++i)
       values.push_back(scrambled.bytes[i]);
     values.push_back(0);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,18 @@ inline std::vector<pwscramble::CodecPath> EveryPath() {
   for (const pwscramble::CodecPath& path : pwscramble::VectorPaths())
     paths.push_back(path);
   return paths;
+}
+
+// The password that DecodeInto (or DecodeIntoOn, given a path) reads from text, which is left as
+// it is, or nothing for a text that does not decode.
+inline std::optional<std::string> Decoded(std::string_view text,
+                                          const pwscramble::CodecPath* path = nullptr) {
+  std::uint8_t out[pwscramble::kMaxEncodedDigits / 3];
+  const int n = path == nullptr
+                    ? pwscramble::DecodeInto(text.data(), text.size(), out, sizeof out)
+                    : pwscramble::DecodeIntoOn(*path, text.data(), text.size(), out, sizeof out);
+  if (n < 0) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
 }
 
 // The encoder's text of password (0 to 255 bytes) under seed, as a string.

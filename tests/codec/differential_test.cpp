@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The decoder against the previous one (previous_decoder.h) on every path: generated texts of
-// every form that reads and every form that fails, lengths 0 to 777, each decoded by both; the
-// verdict, the result and every byte of the text and its terminator afterwards must agree.
+// The decoder against the format as it is written down (format_oracle.h) on every path:
+// generated texts of every form that reads and every form that fails, lengths 0 to 777, each
+// decoded by both; the verdict and the result must agree, and nothing may be written after the
+// password. And the path that the codec takes against the processor's own account of itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +10,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/internal.h"
 #include "codec/paths.h"
 #include "codec_support.h"
-#include "previous_decoder.h"
+#include "format_oracle.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace pwscramble {
 namespace {
@@ -31,7 +38,7 @@ const std::string& Alphabet() {
   return alphabet;
 }
 
-// Every triple over the alphabet, sorted by what the previous decoder reads it as.
+// Every triple over the alphabet, sorted by what the triple rule reads it as.
 struct Forms {
   std::vector<std::string> reading[256];  // the triples that read as each byte
   std::vector<std::string> failing;       // the triples that do not read
@@ -43,13 +50,12 @@ const Forms& AllForms() {
     for (char a : Alphabet())
       for (char b : Alphabet())
         for (char c : Alphabet()) {
-          char triple[4] = {a, b, c, '\0'};
-          const int value = pwscramble_previous::TripleValue(triple);
           const std::string form{a, b, c};
-          if (value < 0) {
+          const std::optional<std::uint8_t> value = pwscramble_oracle::TripleByRule(form);
+          if (!value) {
             f.failing.push_back(form);
           } else {
-            f.reading[value].push_back(form);
+            f.reading[*value].push_back(form);
           }
         }
     return f;
@@ -99,7 +105,7 @@ std::string Damaged(std::string text, int how, std::mt19937& engine) {
       // Only a text of fewer than 257 triples has room for a length beyond its body.
       if (triples >= 3 && triples - 2 <= 255) {
         const int tail =
-            pwscramble_previous::TripleValue(std::string(text, text.size() - 3).data());
+            *pwscramble_oracle::TripleByRule(std::string_view(text).substr(text.size() - 3));
         const auto length = static_cast<int>(triples - 2 + engine() % (256 - (triples - 2)));
         text.replace(3, 3, EncoderTriple((length & 0xFF) ^ (tail & 0xFF), engine));
       }
@@ -126,20 +132,8 @@ std::string Garbage(std::size_t length, bool digitsOnly, std::mt19937& engine) {
 struct Outcome {
   bool accepted;
   std::string result;
-  std::string buffer;  // the text, its terminator and the guard bytes after the call
+  std::string after;  // the bytes of out after the password
 };
-
-constexpr std::size_t kGuard = 8;
-
-Outcome DecodeBy(const std::string& text, bool previous, const CodecPath* path) {
-  std::string buffer = text;
-  buffer += '\0';
-  buffer.append(kGuard, '#');
-  ShortText result = pwscramble_test::TextOf("stale");
-  const bool accepted = previous ? pwscramble_previous::DecodeChecked(buffer.data(), result)
-                                 : DecodeCheckedOn(*path, buffer.data(), result);
-  return {accepted, pwscramble_test::StringOf(result), buffer};
-}
 
 // The decoding of a text that stays as it is, into a painted buffer of exactly the text's bytes:
 // the result and the buffer after it, which must still be paint.
@@ -153,7 +147,7 @@ Outcome DecodeCopyBy(const std::string& text, const CodecPath& path) {
           out.substr(static_cast<std::size_t>(decoded))};
 }
 
-TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
+TEST(Differential, TheDecoderGivesWhatTheFormatSaysOnEveryPath) {
   const std::vector<CodecPath> paths = pwscramble_test::EveryPath();
   std::mt19937 engine(20261222);
   std::size_t compared = 0;
@@ -185,26 +179,14 @@ TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
       texts.push_back(AcceptedText(n / 3 + 3, 0.3, engine).substr(0, n));
     }
     for (const std::string& text : texts) {
-      const Outcome expected = DecodeBy(text, true, nullptr);
-      accepted += expected.accepted ? 1 : 0;
+      const std::optional<std::string> expected = pwscramble_oracle::DecodeByFormat(text);
+      accepted += expected ? 1u : 0u;
       for (const CodecPath& path : paths) {
-        const Outcome got = DecodeBy(text, false, &path);
+        const Outcome got = DecodeCopyBy(text, path);
         ++compared;
-        ASSERT_EQ(got.accepted, expected.accepted) << path.name << ": " << Visible(text);
-        ASSERT_EQ(got.result, expected.result) << path.name << ": " << Visible(text);
-        ASSERT_EQ(Visible(got.buffer), Visible(expected.buffer))
-            << path.name << ": " << Visible(text);
-        // Read as it is, with its length given, the same text gives the same result, and
-        // nothing is written after it; a zero byte, which ends a text decoded in place, is one
-        // that does not decode there.
-        const Outcome copied = DecodeCopyBy(text, path);
-        const bool zeroByte = text.find('\0') != std::string::npos;
-        ++compared;
-        ASSERT_EQ(copied.accepted, expected.accepted && !zeroByte)
-            << path.name << ": " << Visible(text);
-        ASSERT_EQ(copied.result, zeroByte ? "" : expected.result)
-            << path.name << ": " << Visible(text);
-        ASSERT_EQ(copied.buffer, std::string(256 - copied.result.size(), '#'))
+        ASSERT_EQ(got.accepted, expected.has_value()) << path.name << ": " << Visible(text);
+        ASSERT_EQ(got.result, expected.value_or("")) << path.name << ": " << Visible(text);
+        ASSERT_EQ(got.after, std::string(256 - got.result.size(), '#'))
             << path.name << ": " << Visible(text);
       }
     }
@@ -215,19 +197,53 @@ TEST(Differential, TheDecoderLeavesWhatThePreviousOneLeftOnEveryPath) {
   EXPECT_GT(accepted, 4000u) << "too few accepted texts to compare results";
 }
 
-TEST(Paths, TheDecoderAndEncoderTakeTheBuildsPath) {
+// The vector paths that the processor runs by its own account, read here apart from the codec's
+// reading: AVX2 when cpuid says AVX2 and AVX and the system saves the AVX registers (XCR0's SSE
+// and AVX bits), SSE4.1 when cpuid says SSE4.1 and SSSE3.
+struct ProcessorPaths {
+  bool avx2 = false;
+  bool sse41 = false;
+};
+
+ProcessorPaths ReadProcessor() {
+  ProcessorPaths runs;
+#if defined(__x86_64__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return runs;
+  const unsigned leaf1 = ecx;
+  runs.sse41 = (leaf1 >> 19 & 1) != 0 && (leaf1 >> 9 & 1) != 0;
+  const bool osxsave = (leaf1 >> 27 & 1) != 0;
+  const bool avx = (leaf1 >> 28 & 1) != 0;
+  if (!osxsave || !avx) return runs;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 0x6) != 0x6) return runs;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return runs;
+  runs.avx2 = (ebx >> 5 & 1) != 0;
+#endif
+  return runs;
+}
+
+TEST(Paths, TheCodecTakesTheWidestPathTheProcessorRuns) {
   // ctest says which library the tests are linked with; run by hand, the test has nothing to check.
   const char* const variant = std::getenv("PWSCRAMBLE_TEST_PATH");
   if (variant == nullptr) GTEST_SKIP() << "PWSCRAMBLE_TEST_PATH is not set";
-  // The widest path that the processor runs, unless the scalar one is forced.
-  const std::span<const CodecPath> vector = VectorPaths();
-  const CodecPath* const expected =
-      std::string(variant) == "scalar" || vector.empty() ? &ScalarPath() : &vector.front();
-  EXPECT_EQ(&ChosenPath(), expected) << ChosenPath().name << " taken";
-  if (std::string(variant) == "chosen-without-avx2") {
-    for (const CodecPath& path : vector)
-      EXPECT_NE(path.kind, PathKind::kAvx2) << "AVX2 listed in a build that leaves it out";
-  }
+  const std::string build = variant;
+  ProcessorPaths runs = ReadProcessor();
+  if (build == "chosen-without-avx2") runs.avx2 = false;
+#if !PWSCRAMBLE_HAVE_VECTOR_PATHS
+  runs = {};
+#endif
+  // The vector paths listed are exactly those the processor runs, widest first.
+  std::vector<std::string> expected;
+  if (runs.avx2) expected.emplace_back("avx2");
+  if (runs.sse41) expected.emplace_back("sse4.1");
+  std::vector<std::string> listed;
+  for (const CodecPath& path : VectorPaths())
+    listed.emplace_back(path.name);
+  EXPECT_EQ(listed, expected);
+  const std::string widest = build == "scalar" || expected.empty() ? "scalar" : expected.front();
+  EXPECT_EQ(std::string(ChosenPath().name), widest);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "codec/paths.h"
 #include "codec/random.h"
 #include "codec_support.h"
+#include "format_oracle.h"
 
 namespace pwscramble {
 namespace {
@@ -101,7 +102,7 @@ TEST_P(EncoderFormat, WritesTheSaltedScrambledPasswordAsTriples) {
   ShortText work{};
   for (std::size_t k = 1; k <= length + 1; ++k)
     work.bytes[k - 1] = static_cast<std::uint8_t>(triples[k].value ^ (k % 2 ? tailSalt : leadSalt));
-  ScrambleInverse(work);
+  pwscramble_oracle::ScrambleInverse(work);
   EXPECT_EQ(StringOf(work), StringOf(password));
 }
 

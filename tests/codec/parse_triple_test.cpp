@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/decoder_core.h"
 #include "codec/internal.h"
 #include "codec/paths.h"
 #include "codec_support.h"
+#include "format_oracle.h"
 
 namespace pwscramble {
 
@@ -27,20 +29,17 @@ using pwscramble_test::Visible;
 struct Reading {
   bool ok;
   std::uint8_t byte;
-  std::string after;  // the three characters as the reader leaves them
 };
 
-// Runs ParseTriple on the three characters with guard bytes behind them, which it must neither
-// need nor write.
+// The decoder's reading of one triple, the three characters followed by bytes that would read
+// as digits, which it must not take.
 Reading Parse(const std::string& three) {
   char buffer[5];
   std::memcpy(buffer, three.data(), 3);
-  buffer[3] = '#';
-  buffer[4] = '#';
-  const TripleReading r = ParseTriple(buffer);
-  EXPECT_EQ(buffer[3], '#') << Visible(three);
-  EXPECT_EQ(buffer[4], '#') << Visible(three);
-  return {r.ok, r.byte, std::string(buffer, 3)};
+  buffer[3] = '1';
+  buffer[4] = '1';
+  const int value = decoding::TripleValue(buffer);
+  return {value >= 0, static_cast<std::uint8_t>(value)};
 }
 
 struct AcceptedCase {
@@ -168,41 +167,6 @@ TEST(ParseTriple, RejectsEveryOtherForm) {
   }
 }
 
-// What the reader accepts, by the table of forms: after a first character above '2' stands
-// for the hundreds digit 0, exactly these read.
-std::optional<std::uint8_t> ExpectedReading(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) {
-  if (c0 > '2') c0 = '0';
-  const auto dec = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
-  const auto hex = [](std::uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  };
-  const auto hexValue = [](std::uint8_t c) {
-    return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
-  };
-  const auto sign = [](std::uint8_t c) { return c == '+' || c == '-'; };
-  const auto signed_ = [](std::uint8_t s, int v) { return s == '-' ? -v : v; };
-  int v;
-  if (dec(c0) && dec(c1) && dec(c2))
-    v = (c0 - '0') * 100 + (c1 - '0') * 10 + (c2 - '0');
-  else if (c0 == ' ' && dec(c1) && dec(c2))
-    v = (c1 - '0') * 10 + (c2 - '0');
-  else if (c0 == ' ' && c1 == ' ' && dec(c2))
-    v = c2 - '0';
-  else if (sign(c0) && dec(c1) && dec(c2))
-    v = signed_(c0, (c1 - '0') * 10 + (c2 - '0'));
-  else if (c0 == ' ' && sign(c1) && dec(c2))
-    v = signed_(c1, c2 - '0');
-  else if (c0 == '$' && hex(c1) && hex(c2))
-    v = hexValue(c1) * 16 + hexValue(c2);
-  else if (c0 == ' ' && c1 == '$' && hex(c2))
-    v = hexValue(c2);
-  else if (sign(c0) && c1 == '$' && hex(c2))
-    v = signed_(c0, hexValue(c2));
-  else
-    return std::nullopt;
-  return static_cast<std::uint8_t>(v & 0xFF);
-}
-
 TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
   int mismatches = 0;
   for (unsigned a = 0; a < 256; ++a) {
@@ -211,20 +175,13 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
         const auto c0 = static_cast<std::uint8_t>(a);
         const auto c1 = static_cast<std::uint8_t>(b);
         const auto c2 = static_cast<std::uint8_t>(c);
-        char buffer[4] = {static_cast<char>(c0), static_cast<char>(c1), static_cast<char>(c2), '#'};
-        const TripleReading r = ParseTriple(buffer);
-        const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
-        // The first character becomes '0' exactly when its code is above 50; the others stay.
-        const std::uint8_t firstAfter = c0 > '2' ? '0' : c0;
-        const bool agrees = r.ok == expected.has_value() && (!r.ok || r.byte == *expected) &&
-                            static_cast<std::uint8_t>(buffer[0]) == firstAfter &&
-                            static_cast<std::uint8_t>(buffer[1]) == c1 &&
-                            static_cast<std::uint8_t>(buffer[2]) == c2 && buffer[3] == '#';
+        const char triple[3] = {static_cast<char>(c0), static_cast<char>(c1),
+                                static_cast<char>(c2)};
+        const int value = decoding::TripleValue(triple);
+        const std::optional<std::uint8_t> expected = pwscramble_oracle::TripleByRule(c0, c1, c2);
+        const bool agrees = expected ? value == *expected : value == PWSCRAMBLE_ERROR_NOT_ENCODED;
         if (!agrees && ++mismatches <= 10)
-          ADD_FAILURE() << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
-                                               static_cast<char>(c2)})
-                        << ": ok " << r.ok << " byte " << int{r.byte} << ", left as "
-                        << Visible(std::string(buffer, 3));
+          ADD_FAILURE() << Visible(std::string(triple, 3)) << ": read as " << value;
       }
     }
   }
@@ -246,15 +203,12 @@ INSTANTIATE_TEST_SUITE_P(ParseTriple, EveryPathReads,
 TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
   // Each three bytes stand at one place of 32, 24 or 12 triples that are otherwise all "917", so
   // that a vector path meets them in every lane and part of its vectors of either width: the
-  // path reads them like the forms table, or stops right before them and leaves them as they are,
-  // and reads a text that stays as it is to the same values.
+  // path reads them like the forms table, or stops right before them.
   const CodecPath& path = GetParam();
   constexpr std::size_t kTriples = 32;
-  std::string unread, readText;
-  for (std::size_t t = 0; t < kTriples; ++t) {
+  std::string unread;
+  for (std::size_t t = 0; t < kTriples; ++t)
     unread += "917";
-    readText += "017";
-  }
   int mismatches = 0;
   for (std::uint32_t bytes = 0; bytes < (1u << 24); ++bytes) {
     const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
@@ -269,32 +223,19 @@ TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
     triple[0] = static_cast<char>(c0);
     triple[1] = static_cast<char>(c1);
     triple[2] = static_cast<char>(c2);
-    // The reading of a text that stays as it is comes first, and must give the same values.
-    std::uint8_t left[kTriples];
-    std::memset(left, 17, sizeof left);
-    left[place] = 0;
-    const std::size_t readLeft = ReadTriplesOn(path, static_cast<const char*>(text), count, left);
     std::uint8_t out[kTriples];
     std::memset(out, 17, sizeof out);
     out[place] = 0;
     const std::size_t read = ReadTriplesOn(path, text, count, out);
-    const bool sameAsLeft = readLeft == read && std::memcmp(left, out, sizeof out) == 0;
     const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
-    bool agrees = read == (encoderForm ? count : place) &&
-                  std::memcmp(text, readText.data(), 3 * place) == 0 &&
-                  std::memcmp(triple + 3, (encoderForm ? readText : unread).data(),
-                              3 * (count - place - 1)) == 0 &&
-                  static_cast<std::uint8_t>(triple[0]) == (encoderForm && c0 > '2' ? '0' : c0) &&
-                  static_cast<std::uint8_t>(triple[1]) == c1 &&
-                  static_cast<std::uint8_t>(triple[2]) == c2;
-    agrees = agrees && sameAsLeft;
+    bool agrees = read == (encoderForm ? count : place);
     for (std::size_t t = 0; t < count && agrees; ++t)
       agrees = t == place || out[t] == 17;
     // After the values read, nothing or zero bytes.
     for (std::size_t t = count; t < kTriples && agrees; ++t)
       agrees = out[t] == 17 || out[t] == 0;
     if (agrees && encoderForm) {
-      const std::optional<std::uint8_t> expected = ExpectedReading(c0, c1, c2);
+      const std::optional<std::uint8_t> expected = pwscramble_oracle::TripleByRule(c0, c1, c2);
       agrees = expected && out[place] == *expected;
     }
     if (!agrees && ++mismatches <= 10)
