@@ -94,6 +94,26 @@ void BM_Decode(benchmark::State& state) {
   ReportBytes(state);
 }
 
+// The two checks of a line that decode nothing, on the same lines as BM_Decode, through the C
+// interface.
+void BM_IsEncoderForm(benchmark::State& state) {
+  Texts texts(MakePassword(state.range(0)));
+  for (auto _ : state) {
+    const std::string_view text = texts.Next();
+    benchmark::DoNotOptimize(pwscramble_is_encoder_form(text.data(), text.size()));
+  }
+  ReportBytes(state);
+}
+
+void BM_IsSealed(benchmark::State& state) {
+  Texts texts(MakePassword(state.range(0)));
+  for (auto _ : state) {
+    const std::string_view text = texts.Next();
+    benchmark::DoNotOptimize(pwscramble_is_sealed(text.data(), text.size()));
+  }
+  ReportBytes(state);
+}
+
 // What a program that stores passwords does: encode (salted from the system), then decode.
 void BM_RoundTrip(benchmark::State& state) {
   const std::string password = MakePassword(state.range(0));
@@ -135,6 +155,8 @@ void Lengths(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Encode)->Apply(Lengths);
 BENCHMARK(BM_EncodeSeeded)->Apply(Lengths);
 BENCHMARK(BM_Decode)->Apply(Lengths);
+BENCHMARK(BM_IsEncoderForm)->Apply(Lengths);
+BENCHMARK(BM_IsSealed)->Apply(Lengths);
 BENCHMARK(BM_RoundTrip)->Apply(Lengths);
 BENCHMARK(BM_RoundTripSeeded)->Apply(Lengths);
 

@@ -172,15 +172,10 @@ bool IsSealed(const char* text, std::size_t length) noexcept {
     }
   });
   if (!inForm) return false;
-  SealDigits stream(hash.Value());
+  const std::uint32_t key = SealKey(hash.Value());
   bool sealed = true;
-  for (std::size_t t = 0; t < triples; t += 2) {
-    std::uint8_t odd;
-    std::uint8_t even;
-    stream.NextPair(odd, even);
-    sealed &= MaskDigitHolds(text[3 * t], odd);
-    if (t + 1 < triples) sealed &= MaskDigitHolds(text[3 * t + 3], even);
-  }
+  for (std::size_t t = 0; t < triples; ++t)
+    sealed &= MaskDigitHolds(text[3 * t], SealDigitOf(key, t + 1));
   return sealed;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/clear.h"
 #include "codec/internal.h"
@@ -26,7 +27,7 @@ std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std:
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
   const std::size_t count = bodyCount + 2;
   alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t digits[kMaxEncodedDigits / 3 + kDigitsADraw];
+  std::uint8_t digits[kMaskDigitsRoom];
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
   // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
@@ -39,6 +40,7 @@ std::size_t EncodeScalar(const std::uint8_t* password, std::uint8_t length, std:
   }
   if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   values[count - 1] = tailSalt;
+  std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   ChooseMaskDigits(draws, masks, values, count, digits);
 
   char* next = out;

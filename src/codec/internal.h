@@ -119,9 +119,10 @@ constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexc
 bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 
 // True when the length bytes of text are in the encoder's form (IsEncoderForm) and every mask
-// digit is the one that the line's seal gives its triple: a hash of the T triples' values and of
-// T seeds SplitMix64, and the k-th output's low and high 32-bit halves h give triples 2k - 1 and
-// 2k the digit 3 + (7h >> 32). Reads at most 771 bytes of text and keeps no value of the body.
+// digit is the one that the line's seal gives its triple: a 64-bit hash of the T triples' values
+// and of T gives a 32-bit key k, and triple t (from 1) the digit 3 + (7m >> 16), where m is the
+// top 16 bits of a 32-bit mix of k + t * 0x9E3779B9 (seal.h). Reads at most 771 bytes of text and
+// keeps no value of the body.
 bool IsSealed(const char* text, std::size_t length) noexcept;
 
 // Decodes the length bytes at text, which are read and left as they are. A text decodes when it

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The seal of a line: mask digits chosen from the line's own values, so that a damaged digit
-// changes what they must be. A hash of the values of the T triples and of T seeds a stream of
-// SplitMix64 outputs, whose 32-bit halves give the triples' digits in order. Internal to the
+// changes what they must be. A 64-bit hash of the values of the T triples and of T gives a 32-bit
+// key, and each triple's digit comes from a 32-bit mix of the key and the triple's number alone,
+// so that the digits of many triples are made at once in vector registers. Internal to the
 // codec; the rule is part of the format, which man/pwscramble.5 states for other
 // implementations.
 #ifndef PWSCRAMBLE_CODEC_SEAL_H
@@ -43,60 +44,68 @@ class SealHash {
   std::uint64_t state_;
 };
 
-// The hash of count values at values, which are read and no byte after them.
-inline std::uint64_t SealHashOf(const std::uint8_t* values, std::size_t count) noexcept {
+// The hash of count values at values, after which 7 bytes are zero and read: every chunk is one
+// load.
+inline std::uint64_t SealHashOfPadded(const std::uint8_t* values, std::size_t count) noexcept {
   SealHash hash(count);
-  std::size_t t = 0;
-  for (; t + 8 <= count; t += 8) {
+  for (std::size_t t = 0; t < count; t += 8) {
     std::uint64_t chunk;
     std::memcpy(&chunk, values + t, 8);
     if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
     hash.Chunk(chunk);
   }
-  if (t < count) {
-    std::uint64_t chunk = 0;
-    for (std::size_t i = t; i < count; ++i)
-      chunk |= static_cast<std::uint64_t>(values[i]) << (8 * (i - t));
-    hash.Chunk(chunk);
-  }
   return hash.Value();
 }
 
-// The digit, 0 to 6, that a 32-bit half of the stream gives: its share of 2^32 times 7.
-constexpr std::uint8_t SealDigit(std::uint32_t half) noexcept {
-  return static_cast<std::uint8_t>((static_cast<std::uint64_t>(half) * 7) >> 32);
+// Room for the mask digits of the longest line, which a vector path writes 32 at a time and the
+// drawn ones 11 at a time.
+inline constexpr std::size_t kMaskDigitsRoom = (kMaxEncodedDigits / 3 + 31) / 32 * 32;
+static_assert(kMaskDigitsRoom >= (kMaxEncodedDigits / 3 + 10) / 11 * 11);
+
+// The stream's 32-bit key: the two halves of the hash XORed together.
+constexpr std::uint32_t SealKey(std::uint64_t hash) noexcept {
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-// The stream of a line's mask digits from its hash: the k-th output of SplitMix64 seeded with
-// the hash gives triples 2k - 1 (its low half) and 2k (its high half), counted from 1.
-class SealDigits {
- public:
-  explicit constexpr SealDigits(std::uint64_t hash) noexcept : source_{hash} {}
+// The step between the stream's inputs of neighbouring triples: 2^32 over the golden ratio.
+inline constexpr std::uint32_t kSealStep = 0x9E3779B9u;
 
-  // The digits (0 to 6) of the next two triples.
-  constexpr void NextPair(std::uint8_t& odd, std::uint8_t& even) noexcept {
-    const std::uint64_t output = Next64(source_);
-    odd = SealDigit(static_cast<std::uint32_t>(output));
-    even = SealDigit(static_cast<std::uint32_t>(output >> 32));
-  }
+// MurmurHash3's 32-bit finaliser, a bijection that spreads every bit of x over the result. Its
+// two multiplies are 32-bit ones, which the vector paths make for eight triples at a time.
+constexpr std::uint32_t SealMix(std::uint32_t x) noexcept {
+  x ^= x >> 16;
+  x *= 0x85EBCA6Bu;
+  x ^= x >> 13;
+  x *= 0xC2B2AE35u;
+  return x ^ (x >> 16);
+}
 
-  // The digits of count triples in order at out, which has room for count rounded up to even.
-  void Fill(std::uint8_t* out, std::size_t count) noexcept {
-    for (std::size_t t = 0; t < count; t += 2)
-      NextPair(out[t], out[t + 1]);
-  }
+// The digit, 0 to 6, that a mixed input gives: the share of 2^16 that its top 16 bits are, times
+// 7, which a vector path computes as one 16-bit multiply.
+constexpr std::uint8_t SealDigit(std::uint32_t mixed) noexcept {
+  return static_cast<std::uint8_t>(((mixed >> 16) * 7) >> 16);
+}
 
- private:
-  RandomSource source_;
-};
+// The digit (0 to 6) of triple t, counted from 1, of a line of key k: SealDigit of SealMix of
+// k + t * kSealStep.
+constexpr std::uint8_t SealDigitOf(std::uint32_t key, std::size_t t) noexcept {
+  return SealDigit(SealMix(key + static_cast<std::uint32_t>(t) * kSealStep));
+}
+
+// The digits (0 to 6) of count triples from the first on, at out.
+inline void FillSealDigits(std::uint64_t hash, std::uint8_t* out, std::size_t count) noexcept {
+  const std::uint32_t key = SealKey(hash);
+  for (std::size_t t = 0; t < count; ++t)
+    out[t] = SealDigitOf(key, t + 1);
+}
 
 // The mask digits of count triples of the given values at digits, 0 to 6 each (the digit less
-// 3), as masks says; digits has room for count rounded up to a multiple of 11. The draws come
-// after the salts', which draws has given.
+// 3), as masks says; 7 zero bytes follow the values, and digits has kMaskDigitsRoom bytes. The
+// draws come after the salts', which draws has given.
 inline void ChooseMaskDigits(EncodingDraws& draws, MaskDigits masks, const std::uint8_t* values,
                              std::size_t count, std::uint8_t* digits) noexcept {
   if (masks == MaskDigits::kSealed) {
-    SealDigits(SealHashOf(values, count)).Fill(digits, count);
+    FillSealDigits(SealHashOfPadded(values, count), digits, count);
   } else {
     draws.Digits(digits, count);
   }

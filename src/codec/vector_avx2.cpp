@@ -107,6 +107,27 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
   return _mm256_slli_epi16(v, 8);
 }
 
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32(std::uint32_t word) {
+  return _mm256_set1_epi32(static_cast<int>(word));
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Add32(Vec a, Vec b) {
+  return _mm256_add_epi32(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo32(Vec a, Vec b) {
+  return _mm256_mullo_epi32(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Xor(Vec a, Vec b) {
+  return _mm256_xor_si256(a, b);
+}
+template <int kBits>
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight32(Vec v) {
+  return _mm256_srli_epi32(v, kBits);
+}
+// Each lane's 32-bit words of a, b, c and d, each below 256, as its 16 bytes in that order.
+PWSCRAMBLE_VECTOR_TARGET inline Vec PackWords(Vec a, Vec b, Vec c, Vec d) {
+  return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+}
+
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
   return _mm256_castsi256_si128(v);
 }

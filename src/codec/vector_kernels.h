@@ -15,7 +15,9 @@
 // mask) and AllSet; the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low and High, the lanes as
 // 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and the high lane,
 // shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes, factors), each of 16
-// bytes times its 16-bit factor with the two bytes of the product OR-ed together.
+// bytes times its 16-bit factor with the two bytes of the product OR-ed together. For the seal,
+// in 32-bit words, four a lane: Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and
+// PackWords(a, b, c, d), each lane's words of the four (each below 256) as its bytes in order.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -275,6 +277,44 @@ PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std
   }
 }
 
+// The inputs of 32 triples' mixes less the first one's, in the order of the lanes of the four
+// vectors that PackWords then puts in order: vector k holds triples 4k to 4k + 3 in its low lane
+// and 16 + 4k to 19 + 4k in its high lane.
+struct SealSteps {
+  std::uint32_t step[4][8];
+};
+
+constexpr SealSteps MakeSealSteps() noexcept {
+  SealSteps s{};
+  for (unsigned k = 0; k < 4; ++k)
+    for (unsigned j = 0; j < 8; ++j)
+      s.step[k][j] = (j < 4 ? 4 * k + j : 16 + 4 * k + j - 4) * kSealStep;
+  return s;
+}
+
+constexpr SealSteps kSealSteps = MakeSealSteps();
+
+// FillSealDigits on this target, 32 triples a round; out has room for count rounded up to 32.
+PWSCRAMBLE_VECTOR_TARGET void FillSealDigitsIn(std::uint64_t hash, std::uint8_t* out,
+                                               std::size_t count) {
+  const std::uint32_t key = SealKey(hash);
+  for (std::size_t t = 0; t < count; t += 32) {
+    const Vec first = Splat32(key + static_cast<std::uint32_t>(t + 1) * kSealStep);
+    Vec digit[4];
+    for (unsigned k = 0; k < 4; ++k) {
+      Vec x = Add32(first, Load2(kSealSteps.step[k], kSealSteps.step[k] + 4));
+      x = Xor(x, ShiftRight32<16>(x));
+      x = MulLo32(x, Splat32(0x85EBCA6Bu));
+      x = Xor(x, ShiftRight32<13>(x));
+      x = MulLo32(x, Splat32(0xC2B2AE35u));
+      x = Xor(x, ShiftRight32<16>(x));
+      // The top 16 bits times 7, in the low half of each word; the high half's is 0.
+      digit[k] = MulHiU16(ShiftRight32<16>(x), Splat16(7));
+    }
+    Store2(out + t, out + t + 16, PackWords(digit[0], digit[1], digit[2], digit[3]));
+  }
+}
+
 // EncodeBytesOn's encoding on this target.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
                                              std::uint64_t seed, MaskDigits masks, char* out) {
@@ -288,12 +328,17 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   const std::uint8_t tailSalt = draws.TailSalt();
   alignas(kClearBlock) std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3 + kClearBlock];
   std::uint8_t* const values = storage + kBodyLead;
-  std::uint8_t digits[kMaxEncodedDigits / 3 + kDigitsADraw];
+  std::uint8_t digits[kMaskDigitsRoom];
   ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
   values[count - 1] = tailSalt;
-  ChooseMaskDigits(draws, masks, values, count, digits);
+  std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
+  if (masks == MaskDigits::kSealed) {
+    FillSealDigitsIn(SealHashOfPadded(values, count), digits, count);
+  } else {
+    draws.Digits(digits, count);
+  }
 
   if (count < kGroup) {
     WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);

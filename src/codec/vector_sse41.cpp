@@ -111,6 +111,29 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
   return {_mm_slli_epi16(v.low, 8), _mm_slli_epi16(v.high, 8)};
 }
 
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32(std::uint32_t word) {
+  const __m128i v = _mm_set1_epi32(static_cast<int>(word));
+  return {v, v};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Add32(Vec a, Vec b) {
+  return {_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo32(Vec a, Vec b) {
+  return {_mm_mullo_epi32(a.low, b.low), _mm_mullo_epi32(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Xor(Vec a, Vec b) {
+  return {_mm_xor_si128(a.low, b.low), _mm_xor_si128(a.high, b.high)};
+}
+template <int kBits>
+PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight32(Vec v) {
+  return {_mm_srli_epi32(v.low, kBits), _mm_srli_epi32(v.high, kBits)};
+}
+// Each lane's 32-bit words of a, b, c and d, each below 256, as its 16 bytes in that order.
+PWSCRAMBLE_VECTOR_TARGET inline Vec PackWords(Vec a, Vec b, Vec c, Vec d) {
+  return {_mm_packus_epi16(_mm_packus_epi32(a.low, b.low), _mm_packus_epi32(c.low, d.low)),
+          _mm_packus_epi16(_mm_packus_epi32(a.high, b.high), _mm_packus_epi32(c.high, d.high))};
+}
+
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
   return v.low;
 }

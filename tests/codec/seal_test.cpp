@@ -51,9 +51,14 @@ std::uint64_t HashByTheRule(const std::vector<std::uint8_t>& values) {
 
 // The digit the rule gives triple t (1-based) of a line of hash h.
 char DigitByTheRule(std::uint64_t h, std::size_t t) {
-  const std::uint64_t w = SplitMixFinal(h + ((t + 1) / 2) * 0x9E3779B97F4A7C15ull);
-  const std::uint64_t half = t % 2 == 1 ? w & 0xFFFFFFFFu : w >> 32;
-  return static_cast<char>('3' + ((half * 7) >> 32));
+  std::uint32_t x = static_cast<std::uint32_t>((h & 0xFFFFFFFFu) ^ (h >> 32));
+  x += static_cast<std::uint32_t>(t) * 0x9E3779B9u;
+  x ^= x >> 16;
+  x *= 0x85EBCA6Bu;
+  x ^= x >> 13;
+  x *= 0xC2B2AE35u;
+  x ^= x >> 16;
+  return static_cast<char>('3' + (x >> 16) * 7 / 65536);
 }
 
 TEST(Seal, EveryLineOfEveryLengthFollowsTheRule) {
@@ -83,7 +88,7 @@ TEST(Seal, EveryLineOfEveryLengthFollowsTheRule) {
 // The worked example of the format's manual page, pwscramble(5).
 TEST(Seal, TheManualPagesExampleIsWhatTheLibraryWrites) {
   const std::string line = SealedText("pw", 1);
-  EXPECT_EQ(line, "193894643691992");
+  EXPECT_EQ(line, "193394343391592");
   EXPECT_EQ(HashByTheRule(ValuesOf(line)), 0x8ED17E850C1A54AFull);
 }
 
