@@ -30,13 +30,31 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
 
 namespace {
 
+inline constexpr std::size_t kClearBlock = 64;
+
+// Clears count bytes at bytes: whole blocks with plain stores, which the compiler makes vector
+// stores, and what is left with Wipe. explicit_bzero of a buffer this size runs the string
+// store instruction, which instruction counts take a byte at a time; the empty asm after each
+// block, told that it reads the memory, keeps the compiler from dropping the stores as dead or
+// turning the loop back into that call.
+void ClearWritten(char* bytes, std::size_t count) noexcept {
+  std::size_t done = 0;
+#if defined(__GNUC__) || defined(__clang__)
+  for (; done + kClearBlock <= count; done += kClearBlock) {
+    std::memset(bytes + done, 0, kClearBlock);
+    __asm__ __volatile__("" : : "r"(bytes + done) : "memory");
+  }
+#endif
+  if (done < count) Wipe(bytes + done, count - done);
+}
+
 // Writes the first count bytes, moves the rest to the front and clears what is left behind.
 void WriteFront(BufferedWriter& writer, std::size_t count) noexcept {
   if (writer.error == 0 && count > 0) writer.error = WriteAll(writer.handle, writer.bytes, count);
   if (writer.error != 0) writer.limit = 0;
   const std::size_t rest = writer.fill - count;
   std::memmove(writer.bytes, writer.bytes + count, rest);
-  Wipe(writer.bytes + rest, writer.fill - rest);
+  ClearWritten(writer.bytes + rest, writer.fill - rest);
   writer.fill = rest;
   writer.lineStart = writer.lineStart > count ? writer.lineStart - count : 0;
 }

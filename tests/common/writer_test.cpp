@@ -264,17 +264,21 @@ TEST_F(WriterTest, NothingIsWrittenAfterTheFirstFailure) {
 }
 
 TEST_F(WriterTest, FlushClearsTheBufferEvenAfterAFailure) {
+  // A short secret, and one that is cleared in whole blocks and a rest.
+  const std::string secrets[] = {"a password of some length", Letters(200)};
   for (const int failAtCall : {-1, 0}) {
-    SCOPED_TRACE(failAtCall < 0 ? "written" : "failed");
-    SetUp();
-    Script.failAtCall = failAtCall;
-    Script.failError = EIO;
-    Open();
-    const std::string secret = "a password of some length";
-    Put(writer_, secret.data(), secret.size());
-    Flush(writer_);
-    EXPECT_EQ(writer_.fill, 0u);
-    EXPECT_EQ(std::string(writer_.bytes, secret.size()), std::string(secret.size(), '\0'));
+    for (const std::string& secret : secrets) {
+      SCOPED_TRACE(std::string(failAtCall < 0 ? "written, " : "failed, ") +
+                   std::to_string(secret.size()) + " bytes");
+      SetUp();
+      Script.failAtCall = failAtCall;
+      Script.failError = EIO;
+      Open();
+      Put(writer_, secret.data(), secret.size());
+      Flush(writer_);
+      EXPECT_EQ(writer_.fill, 0u);
+      EXPECT_EQ(std::string(writer_.bytes, secret.size()), std::string(secret.size(), '\0'));
+    }
   }
 }
 
