@@ -329,9 +329,12 @@ def test_docstrings_warn_that_python_cannot_clear_a_password():
     assert "not encryption" in pwscramble.__doc__
     signatures = {
         "encode": "(password, *, seed=None)",
-        "decode": "(line, /)",
-        "decode_str": "(line, encoding='utf-8')",
+        "decode": "(line, /, *, sealed=False)",
+        "decode_str": "(line, encoding='utf-8', *, sealed=False)",
         "is_encoder_form": "(line, /)",
+        "is_sealed": "(line, /)",
+        "read_stored": "(path, *, sealed=False)",
+        "read_stored_str": "(path, encoding='utf-8', *, sealed=False)",
     }
     for name, signature in signatures.items():
         function = getattr(pwscramble, name)
