@@ -582,16 +582,18 @@ static PyObject* read_stored_str(PyObject* module, PyObject* const* args, Py_ssi
   return password_str(module, out, length, encoding);
 }
 
-#define FASTCALL(function) (PyCFunction)(void (*)(void)) function, METH_FASTCALL | METH_KEYWORDS
-
-static PyMethodDef methods[] = {{"encode", FASTCALL(encode), encode_doc},
-                                {"decode", FASTCALL(decode), decode_doc},
-                                {"decode_str", FASTCALL(decode_str), decode_str_doc},
-                                {"is_encoder_form", is_encoder_form, METH_O, is_encoder_form_doc},
-                                {"is_sealed", is_sealed, METH_O, is_sealed_doc},
-                                {"read_stored", FASTCALL(read_stored), read_stored_doc},
-                                {"read_stored_str", FASTCALL(read_stored_str), read_stored_str_doc},
-                                {NULL, NULL, 0, NULL}};
+static PyMethodDef methods[] = {
+    {"encode", (PyCFunction)(void (*)(void))encode, METH_FASTCALL | METH_KEYWORDS, encode_doc},
+    {"decode", (PyCFunction)(void (*)(void))decode, METH_FASTCALL | METH_KEYWORDS, decode_doc},
+    {"decode_str", (PyCFunction)(void (*)(void))decode_str, METH_FASTCALL | METH_KEYWORDS,
+     decode_str_doc},
+    {"is_encoder_form", is_encoder_form, METH_O, is_encoder_form_doc},
+    {"is_sealed", is_sealed, METH_O, is_sealed_doc},
+    {"read_stored", (PyCFunction)(void (*)(void))read_stored, METH_FASTCALL | METH_KEYWORDS,
+     read_stored_doc},
+    {"read_stored_str", (PyCFunction)(void (*)(void))read_stored_str, METH_FASTCALL | METH_KEYWORDS,
+     read_stored_str_doc},
+    {NULL, NULL, 0, NULL}};
 
 PyDoc_STRVAR(error_doc,
              "A call of the library failed: str(error) is the library's message (after the\n"
