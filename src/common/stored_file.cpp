@@ -23,11 +23,6 @@ bool IsSelfTestLine(std::string_view line) noexcept {
          std::memcmp(line.data(), kSelfTestStart.data(), kSelfTestStart.size()) == 0;
 }
 
-const char* UndecodableLine(std::string_view line) noexcept {
-  return pwscramble_strerror(IsSelfTestLine(line) ? PWSCRAMBLE_ERROR_SELF_TEST_LINE
-                                                  : PWSCRAMBLE_ERROR_NOT_ENCODED);
-}
-
 StoredPassword ReadStoredPassword(const char* program, const char* path, bool sealed,
                                   Password& password) noexcept {
   const bool standardInput = std::strcmp(path, "-") == 0;
@@ -65,7 +60,7 @@ StoredPassword ReadStoredPassword(const char* program, const char* path, bool se
     } else {
       const Result<Password> decoded = Decode(found.line);
       if (!decoded)
-        refusal = UndecodableLine(found.line);
+        refusal = decoded.message().data();
       else if (decoded->empty())
         refusal = kBlankPassword;
       else if (sealed && !IsSealed(found.line))

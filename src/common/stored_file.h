@@ -15,10 +15,6 @@ namespace pwscramble {
 // Whether line starts as pwscramble's self-test line, which it writes after the encoded one.
 bool IsSelfTestLine(std::string_view line) noexcept;
 
-// The message for a line that does not decode: the library's, or its hint for pwscramble's
-// self-test line.
-const char* UndecodableLine(std::string_view line) noexcept;
-
 struct StoredPassword {
   bool usable;           // false: a refusal was reported, and the password was not set
   const char* name;      // the file as messages name it: "stdin" for standard input

@@ -189,7 +189,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       const int decoded =
           line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
                         : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
-      refusal = decoded < 0 ? UndecodableLine(text) : DecodeRefusal(decoded, password);
+      refusal = DecodeRefusal(decoded, password);
       if (refusal == nullptr && mode.sealed && !IsSealed(text))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
       if (refusal == nullptr)
