@@ -141,11 +141,12 @@ const char* pwscramble_strerror(int status) {
     case PWSCRAMBLE_ERROR_SECOND_LINE:
       return "more than one line";
     case PWSCRAMBLE_ERROR_SELF_TEST_LINE:
-      return "more than one line: this is pwscramble's self-test line, which is not stored";
+      return "pwscramble's self-test line, which is no encoded password: the encoded line is the "
+             "one before it";
     case PWSCRAMBLE_ERROR_BLANK_IN_LINE:
       return "a blank or tab in the encoded line, which holds digits alone";
     case PWSCRAMBLE_ERROR_BLANK_BEFORE:
-      return "a blank line before the encoded line, which comes first";
+      return "a blank line before an encoded line: blank lines may only come at the end";
     case PWSCRAMBLE_ERROR_COMMENT_LINE:
       return "a comment line: a stored file holds its encoded line alone";
     case PWSCRAMBLE_ERROR_FILE_TOO_LARGE:
