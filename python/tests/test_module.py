@@ -536,11 +536,12 @@ def test_stored_files(tmp_path, data, verdict, line):
 
 
 STORED_MESSAGES = [
-    pytest.param(b"\n" + LINE.encode(), "1: a blank line before the encoded line, which comes first",
+    pytest.param(b"\n" + LINE.encode(), "1: a blank line before an encoded line: blank lines may only come at the end",
                  id="blank line before"),
     pytest.param(b"", " no encoded line", id="empty"),
     pytest.param(LINE.encode() + b"\ntesting: ok\n",
-                 "2: more than one line: this is pwscramble's self-test line, which is not stored",
+                 "2: pwscramble's self-test line, which is no encoded password: "
+                 "the encoded line is the one before it",
                  id="self-test line"),
     pytest.param(b"123\n", "1: not an encoded password", id="not encoded"),
     pytest.param(b"\xef\xbb\xbf" + UNSEALED.encode() + b"\r\n", "1: damaged or not sealed",

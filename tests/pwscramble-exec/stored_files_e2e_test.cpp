@@ -227,9 +227,15 @@ TEST(StoredFilePermissions, AFileOthersCanReadIsWarnedOf) {
     for (const Reader& reader : kReaders) {
       SCOPED_TRACE(std::string(reader.name) + " on mode " + std::to_string(c.mode));
       const Outcome run = RunReader(reader, path);
-      EXPECT_EQ(run.err, c.warning == nullptr ? ""
-                                              : reader.program + ": warning: " + path + ": mode " +
-                                                    c.warning + path + "\n");
+      std::string warning;
+      if (c.warning != nullptr) {
+        warning = reader.program;
+        warning += ": warning: " + path;
+        warning += ": mode ";
+        warning += c.warning + path;
+        warning += '\n';
+      }
+      EXPECT_EQ(run.err, warning);
       EXPECT_EQ(run.status, 0);
     }
   }
