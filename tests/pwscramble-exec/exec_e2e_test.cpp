@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -571,8 +570,30 @@ TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
 // The private files' paths, which hold the process's id and a descriptor's number, as the probe
 // writes the one it knows to be its own: /proc/PID/fd/N.
 std::string WithoutNumbers(const std::string& out) {
-  static const std::regex kPath("/proc/[0-9]+/fd/[0-9]+");
-  return std::regex_replace(out, kPath, "/proc/PID/fd/N");
+  // By hand rather than with <regex>, whose code GCC warns of in optimised sanitizer builds.
+  const auto digits = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < out.size() && out[end] >= '0' && out[end] <= '9')
+      ++end;
+    return end - at;
+  };
+  std::string result;
+  constexpr std::string_view kProc = "/proc/";
+  constexpr std::string_view kFd = "/fd/";
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t pid =
+        out.compare(at, kProc.size(), kProc) == 0 ? digits(at + kProc.size()) : 0;
+    const std::size_t fdAt = at + kProc.size() + pid;
+    const std::size_t fd =
+        pid > 0 && out.compare(fdAt, kFd.size(), kFd) == 0 ? digits(fdAt + kFd.size()) : 0;
+    if (fd > 0) {
+      result += "/proc/PID/fd/N";
+      at = fdAt + kFd.size() + fd;
+    } else {
+      result += out[at++];
+    }
+  }
+  return result;
 }
 
 struct FileCase {
