@@ -19,10 +19,6 @@
 #include "common/writer.h"
 #include "pwscramble/pwscramble.hpp"
 
-#ifndef PWSCRAMBLE_VERSION
-#error "PWSCRAMBLE_VERSION must name the project's version"
-#endif
-
 namespace pwscramble {
 
 namespace {
@@ -60,8 +56,6 @@ constexpr char kHelp[] =
     "with --verify: the password was the stored one), 1 when some line or input did not\n"
     "(with --verify: the password was another, or blank), 2 for a usage error, an\n"
     "unreadable file, no terminal to ask on, no password to read or a failed write.\n";
-
-constexpr char kNameAndVersion[] = "pwscramble-decode " PWSCRAMBLE_VERSION;
 
 // Bytes kept of one line: the longest encoded text and a CR before the LF. A line with more is
 // never an encoded text, so the rest of it is skipped rather than stored.
@@ -324,12 +318,8 @@ int RunDecodeTool(CommandLineArea& area) noexcept {
           return run.status();
         }
         break;
-      case kHelpOption:
-        return run.PrintText(kHelp);
-      case kVersionOption:
-        return run.PrintVersion(kNameAndVersion);
       default:
-        return kDecodeTrouble;
+        return run.FinishOnCommonOption(key, kHelp);
     }
   }
   if (verify.file != nullptr && (mode.check || options.operandCount() > 0)) {

@@ -16,10 +16,6 @@
 #include "common/writer.h"
 #include "pwscramble/pwscramble.hpp"
 
-#ifndef PWSCRAMBLE_VERSION
-#error "PWSCRAMBLE_VERSION must name the project's version"
-#endif
-
 namespace pwscramble {
 
 namespace {
@@ -50,8 +46,6 @@ constexpr char kHelp[] =
     "usage error, an unreadable file, no terminal to prompt on, a failed write or a FILE of\n"
     "-o that could not be replaced, 3 for an internal error (an encoded line that did not\n"
     "decode back to its password).\n";
-
-constexpr char kNameAndVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION;
 
 constexpr char kNotBack[] = "internal error: the encoded line does not decode back";
 
@@ -262,12 +256,8 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
       case kOutput:
         output = options.argument();
         break;
-      case kHelpOption:
-        return run.program.PrintText(kHelp);
-      case kVersionOption:
-        return run.program.PrintVersion(kNameAndVersion);
       default:
-        return kEncodeTrouble;
+        return run.program.FinishOnCommonOption(key, kHelp);
     }
   }
   const int files = options.operandCount();

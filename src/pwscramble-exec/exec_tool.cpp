@@ -16,10 +16,6 @@
 #include "common/wipe.h"
 #include "pwscramble/pwscramble.hpp"
 
-#ifndef PWSCRAMBLE_VERSION
-#error "PWSCRAMBLE_VERSION must name the project's version"
-#endif
-
 namespace pwscramble {
 
 namespace {
@@ -61,8 +57,6 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: COMMAND's own, or 125 when pwscramble-exec itself fails, 126 when\n"
     "COMMAND cannot be run, 127 when it is not found.\n";
-
-constexpr char kNameAndVersion[] = "pwscramble-exec " PWSCRAMBLE_VERSION;
 
 // More than any command takes; a fixed bound keeps every password in memory this program owns
 // and clears.
@@ -497,12 +491,8 @@ int RunExecTool(CommandLineArea& area) noexcept {
       case kSealed:
         request.sealed = true;
         break;
-      case kHelpOption:
-        return run.PrintText(kHelp);
-      case kVersionOption:
-        return run.PrintVersion(kNameAndVersion);
       default:
-        return kExecFailed;
+        return run.FinishOnCommonOption(key, kHelp);
     }
     if (!added) return run.status();
   }
