@@ -24,7 +24,7 @@ bool IsSelfTestLine(std::string_view line) noexcept {
 }
 
 StoredPassword ReadStoredPassword(const char* program, const char* path, bool sealed,
-                                  Password& password) noexcept {
+                                  Password& password, bool warned) noexcept {
   const bool standardInput = std::strcmp(path, "-") == 0;
   StoredPassword result = {false, standardInput ? "stdin" : path, 0};
   Handle handle = kStandardInput;
@@ -35,7 +35,7 @@ StoredPassword ReadStoredPassword(const char* program, const char* path, bool se
       return result;
     }
     handle = opened.handle;
-    WarnIfExposed(program, path, handle);
+    if (!warned) WarnIfExposed(program, path, handle);
   }
   // One byte over the limit, so that a larger file shows as such; a file that never ends, as
   // /dev/zero, is read no further.

@@ -26,9 +26,10 @@ struct StoredPassword {
 // "program: FILE:LINE: message", or "program: FILE: message" for the whole file: an unreadable
 // file, a shape the rule refuses, a line that does not decode, the empty password and, with
 // sealed, a line whose seal does not hold. A regular file opened by name that others can read is
-// warned of (WarnIfExposed). Every other copy of the file's bytes is cleared.
+// warned of (WarnIfExposed), unless warned is set: a program that reads one file twice warns
+// once. Every other copy of the file's bytes is cleared.
 StoredPassword ReadStoredPassword(const char* program, const char* path, bool sealed,
-                                  Password& password) noexcept;
+                                  Password& password, bool warned = false) noexcept;
 
 }  // namespace pwscramble
 

@@ -177,11 +177,17 @@ bool InEnvironment(const Delivery& delivery) noexcept {
   return delivery.name != nullptr && !delivery.privateFile;
 }
 
-// Decodes the one encoded line of delivery's file into password; false when it was reported.
-bool ReadStored(const Request& request, const Delivery& delivery, Password& password) noexcept {
+// Decodes the one encoded line of the file of the request's delivery index into password; false
+// when it was reported.
+bool ReadStored(const Request& request, int index, Password& password) noexcept {
+  const Delivery& delivery = request.deliveries[index];
+  // A file given to several options is warned of once.
+  bool warned = false;
+  for (int i = 0; i < index && !warned; ++i)
+    warned = std::strcmp(request.deliveries[i].file, delivery.file) == 0;
   Password decoded;
   const StoredPassword stored =
-      ReadStoredPassword(kProgram, delivery.file, request.sealed, decoded);
+      ReadStoredPassword(kProgram, delivery.file, request.sealed, decoded, warned);
   if (!stored.usable) return false;
   const std::string_view bytes = decoded.view();
   const char* refusal = nullptr;
@@ -315,7 +321,7 @@ bool Prepare(const Request& request, Environment& environment, PrivateFileResult
   Password passwords[kMaxPasswords];
   bool allRead = true;
   for (int i = 0; i < request.count; ++i)
-    allRead = ReadStored(request, request.deliveries[i], passwords[i]) && allRead;
+    allRead = ReadStored(request, i, passwords[i]) && allRead;
   if (!allRead) return false;
   for (int i = 0; i < request.count; ++i) {
     const Delivery& delivery = request.deliveries[i];

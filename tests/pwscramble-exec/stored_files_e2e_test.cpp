@@ -242,6 +242,12 @@ TEST(StoredFilePermissions, AFileOthersCanReadIsWarnedOf) {
   // Standard input is never checked, whatever file it is.
   const std::string path = folder.File("stored.txt", Sealed(kPassword) + "\n");
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  // One file given to two options is warned of once.
+  const Outcome twice =
+      RunWithInput(kExec, {"--env=PW=" + path, "--fd=3=" + path, "--", kProbe, "--env", "PW"}, "");
+  EXPECT_EQ(twice.err, "pwscramble-exec: warning: " + path +
+                           ": mode 0644 lets others read it; chmod o-rwx " + path + "\n");
+  EXPECT_EQ(twice.status, 0);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{kDecoder},
         std::vector<std::string>{kExec, "--env=PW=-", kProbe}}) {
