@@ -56,8 +56,10 @@ class HeapBytes {
   std::string_view view() const { return {data_, size_}; }
 
  private:
+  // Zeroed, though every maker fills it: GCC takes a block of nothing from malloc for one that is
+  // read uninitialised.
   HeapBytes(std::size_t size, std::size_t extra)
-      : size_(size), data_(static_cast<char*>(std::malloc(size + extra))) {
+      : size_(size), data_(static_cast<char*>(std::calloc(size + extra, 1))) {
     FUZZ_REQUIRE(data_ != nullptr || size + extra == 0);
   }
 
