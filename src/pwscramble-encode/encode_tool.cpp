@@ -62,7 +62,7 @@ constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 constexpr std::size_t kSeedBatch = 512;
 
 struct Seeds {
-  RandomSource source;
+  codec::RandomSource source;
   std::size_t left;  // seeds still to take from source before the next system call
 };
 
@@ -94,7 +94,7 @@ struct Refusal {
   if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   --run.seeds.left;
-  const std::uint64_t seed = Next64(run.seeds.source);
+  const std::uint64_t seed = codec::Next64(run.seeds.source);
   BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
