@@ -16,8 +16,8 @@ LAYERS = {
     "programs": (("tool/", "pwscramble-decode/", "pwscramble-encode/", "pwscramble-exec/"),
                  ("shared", "platform", "library")),
 }
-# The platform layer takes one file of the library: its digits.
-DIGITS = "codec/digits.h"
+# The platform layer takes one file of the library: the format, for its digit values.
+DIGITS = "codec/format.h"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

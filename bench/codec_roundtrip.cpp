@@ -9,17 +9,17 @@
 
 int main(int argc, char** argv) {
   const long rounds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1;
-  pwscramble::ShortText password;
+  pwscramble::codec::ShortText password;
   password.bytes[0] = 254;
   for (int i = 0; i < 254; ++i)
     password.bytes[i + 1] = static_cast<std::uint8_t>(33 + (i * 37) % 94);
-  char text[pwscramble::EncodedLength(254) + 1];
+  char text[pwscramble::codec::EncodedLength(254) + 1];
   std::uint8_t decoded[254];
   long intact = 0;
   for (long i = 0; i < rounds; ++i) {
     const std::size_t digits =
-        pwscramble::EncodePasswordInto(password, static_cast<std::uint64_t>(i), text);
-    intact += pwscramble::DecodeInto(text, digits, decoded, sizeof decoded) == 254 ? 1 : 0;
+        pwscramble::codec::EncodePasswordInto(password, static_cast<std::uint64_t>(i), text);
+    intact += pwscramble::codec::Decode(text, digits, decoded, sizeof decoded) == 254 ? 1 : 0;
   }
   return intact == rounds ? 0 : 1;
 }

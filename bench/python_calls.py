@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# What a call of the Python module costs: nanoseconds a call of encode, decode and
-# is_encoder_form, the best of five runs, on one thread and spread over 2 and 4 threads, which
+# What a call of the Python module costs: nanoseconds a call of encode, decode (with and without
+# sealed=True), is_encoder_form, is_sealed and read_stored of a file in /dev/shm or the temporary
+# folder, the best of five runs, on one thread and spread over 2 and 4 threads, which
 # shows whether the calls would gain from releasing the GIL (they hold it). Then the calls beside
 # binascii's base64 of the same sizes, as ratios: encode with a seed against b2a_base64 of the
 # same bytes, decode and is_encoder_form against a2b_base64 of a base64 line no longer than the
@@ -9,6 +10,8 @@
 #
 #   PYTHONPATH=build/release/python taskset -c 14 /usr/bin/python3 bench/python_calls.py
 import binascii
+import os
+import tempfile
 import threading
 import time
 import timeit
@@ -19,13 +22,20 @@ CALLS = 200_000
 PASSWORD = bytes(range(254))
 LINE = pwscramble.encode(PASSWORD)
 SHORT = pwscramble.encode(b"x")
+STORED = tempfile.NamedTemporaryFile(
+    dir="/dev/shm" if os.path.isdir("/dev/shm") else None, suffix=".txt")
+STORED.write(pwscramble.encode(b"correct horse").encode() + b"\n")
+STORED.flush()
 CASES = [
     ("encode, 254 bytes", lambda: pwscramble.encode(PASSWORD)),
     ("encode, 254 bytes, seed", lambda: pwscramble.encode(PASSWORD, seed=1)),
     ("encode, 1 byte", lambda: pwscramble.encode(b"x")),
     ("decode, 771 digits", lambda: pwscramble.decode(LINE)),
     ("decode, 12 digits", lambda: pwscramble.decode(SHORT)),
+    ("decode, 771 digits, sealed", lambda: pwscramble.decode(LINE, sealed=True)),
     ("is_encoder_form, 771 digits", lambda: pwscramble.is_encoder_form(LINE)),
+    ("is_sealed, 771 digits", lambda: pwscramble.is_sealed(LINE)),
+    ("read_stored, 48 digits", lambda: pwscramble.read_stored(STORED.name)),
 ]
 
 

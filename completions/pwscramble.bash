@@ -61,6 +61,9 @@ _pwscramble() {
       fi
       return 0
       ;;
+    --password-fd=*)
+      return 0
+      ;;
     --*=*)
       mapfile -t COMPREPLY < <(compgen -f -- "${cur#*=}")
       compopt -o filenames 2>/dev/null

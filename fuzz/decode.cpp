@@ -37,7 +37,7 @@ void CheckFormat(std::string_view input) {
   const std::size_t size = expected ? expected->size() : pwscramble::kMaxDecodedLength;
   HeapBytes out = HeapBytes::Filled(size, '\x5A');
   auto* const into = reinterpret_cast<std::uint8_t*>(out.data());
-  const int got = pwscramble::DecodeInto(text.view().data(), text.size(), into, out.size());
+  const int got = pwscramble::codec::Decode(text.view().data(), text.size(), into, out.size());
   FUZZ_REQUIRE(text.view() == input);
   if (!expected) {
     FUZZ_REQUIRE(got == PWSCRAMBLE_ERROR_NOT_ENCODED);
@@ -47,12 +47,12 @@ void CheckFormat(std::string_view input) {
   FUZZ_REQUIRE(got == static_cast<int>(expected->size()));
   FUZZ_REQUIRE(out.view() == *expected);
   FUZZ_REQUIRE(input.size() % 3 == 0 && input.size() >= 9 &&
-               input.size() <= pwscramble::kMaxEncodedDigits);
+               input.size() <= pwscramble::codec::kMaxEncodedDigits);
   if (size != 0) {
     HeapBytes shortOut = HeapBytes::Filled(size - 1, '\x5A');
-    FUZZ_REQUIRE(pwscramble::DecodeInto(text.view().data(), text.size(),
-                                        reinterpret_cast<std::uint8_t*>(shortOut.data()),
-                                        size - 1) == PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL);
+    FUZZ_REQUIRE(pwscramble::codec::Decode(text.view().data(), text.size(),
+                                           reinterpret_cast<std::uint8_t*>(shortOut.data()),
+                                           size - 1) == PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL);
     FUZZ_REQUIRE(AllBytesAre(shortOut.view(), '\x5A'));
   }
 }

@@ -56,8 +56,10 @@ class HeapBytes {
   std::string_view view() const { return {data_, size_}; }
 
  private:
+  // Zeroed, though every maker fills it: GCC takes a block of nothing from malloc for one that is
+  // read uninitialised.
   HeapBytes(std::size_t size, std::size_t extra)
-      : size_(size), data_(static_cast<char*>(std::malloc(size + extra))) {
+      : size_(size), data_(static_cast<char*>(std::calloc(size + extra, 1))) {
     FUZZ_REQUIRE(data_ != nullptr || size + extra == 0);
   }
 
@@ -82,13 +84,13 @@ inline std::string_view WithoutOneLineEnd(std::string_view line) {
 }
 
 // The content of a ShortText, bytes 1 to its length.
-inline std::string_view ContentOf(const pwscramble::ShortText& text) {
+inline std::string_view ContentOf(const pwscramble::codec::ShortText& text) {
   return {reinterpret_cast<const char*>(text.bytes + 1), text.bytes[0]};
 }
 
 // A ShortText of bytes (at most 255 of them).
-inline pwscramble::ShortText TextOf(std::string_view bytes) {
-  pwscramble::ShortText text;
+inline pwscramble::codec::ShortText TextOf(std::string_view bytes) {
+  pwscramble::codec::ShortText text;
   std::memset(text.bytes, 0, sizeof text.bytes);
   const std::size_t n = bytes.size() < 255 ? bytes.size() : 255;
   if (n != 0) std::memcpy(text.bytes + 1, bytes.data(), n);

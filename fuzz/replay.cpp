@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "forced_implementation.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s CORPUS_DIRECTORY_OR_FILE...\n", argv[0]);
     return 2;
   }
+  // The codec's implementation that the test names, or its own choice.
+  if (pwscramble_test_force_implementation() == PWSCRAMBLE_TEST_SKIPPED)
+    return PWSCRAMBLE_TEST_SKIPPED;
   std::size_t total = 0;
   std::vector<std::filesystem::path> inputs;
   std::vector<std::uint8_t> bytes;

@@ -26,7 +26,7 @@
 
 namespace {
 
-using pwscramble::ShortText;
+using pwscramble::codec::ShortText;
 using pwscramble_fuzz::AllBytesAre;
 using pwscramble_fuzz::HeapBytes;
 
@@ -84,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The format-level encoder, into exactly the room the text needs.
   const ShortText text = pwscramble_fuzz::TextOf(password);
   const ShortText kept = text;
-  const std::size_t expected = pwscramble::EncodedLength(length);
+  const std::size_t expected = pwscramble::codec::EncodedLength(length);
   FUZZ_REQUIRE(expected == (encodable ? 3 * (length + 3) : 6));
   HeapBytes into = HeapBytes::Filled(expected + 1, '#');
-  FUZZ_REQUIRE(pwscramble::EncodePasswordInto(text, seed, into.data()) == expected);
+  FUZZ_REQUIRE(pwscramble::codec::EncodePasswordInto(text, seed, into.data()) == expected);
   FUZZ_REQUIRE(into.data()[expected] == '\0');
   FUZZ_REQUIRE(std::memcmp(&text, &kept, sizeof text) == 0);
   const std::string_view digits(into.data(), expected);
@@ -96,17 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HeapBytes decoded = HeapBytes::Filled(encodable ? length : 0, '#');
   const int got =
-      pwscramble::DecodeInto(digits.data(), digits.size(),
-                             reinterpret_cast<std::uint8_t*>(decoded.data()), decoded.size());
+      pwscramble::codec::Decode(digits.data(), digits.size(),
+                                reinterpret_cast<std::uint8_t*>(decoded.data()), decoded.size());
   FUZZ_REQUIRE(got == (encodable ? static_cast<int>(length) : PWSCRAMBLE_ERROR_NOT_ENCODED));
   if (encodable) FUZZ_REQUIRE(decoded.view() == password);
 
   // The same values with the mask digits sealed, as the public encoders write them.
   HeapBytes sealedInto = HeapBytes::Filled(expected + 1, '#');
-  FUZZ_REQUIRE(pwscramble::EncodeBytesInto(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                           static_cast<std::uint8_t>(length), seed,
-                                           pwscramble::MaskDigits::kSealed,
-                                           sealedInto.data()) == expected);
+  FUZZ_REQUIRE(pwscramble::codec::Encode(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                         static_cast<std::uint8_t>(length), seed,
+                                         pwscramble::codec::MaskDigits::kSealed,
+                                         sealedInto.data()) == expected);
   const std::string_view sealed(sealedInto.data(), expected);
   FUZZ_REQUIRE(TriplesInEncoderForm(sealed));
   for (std::size_t at = 0; at < expected; ++at)

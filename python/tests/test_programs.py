@@ -46,4 +46,6 @@ def test_lines_encoded_in_python_decode_with_pwscramble_decode():
     result = run("PWSCRAMBLE_DECODE", stdin=stdin.encode("ascii"))
     assert result.stderr == b""
     assert result.stdout == b"".join(p + b"\n" for p in PASSWORDS * 2)
-    assert run("PWSCRAMBLE_DECODE", "--check", stdin=stdin.encode("ascii")).stdout == b""
+    # --check writes no password, only whether each line is sealed.
+    checked = run("PWSCRAMBLE_DECODE", "--check", stdin=stdin.encode("ascii")).stdout
+    assert checked == b"".join(b"stdin:%d: sealed\n" % n for n in range(1, len(lines) + 1))

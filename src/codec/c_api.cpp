@@ -9,16 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/format.h"
 #include "codec/internal.h"
-#include "codec/steps.h"
 #include "pwscramble/pwscramble.h"
 
 namespace {
 
-using pwscramble::kMaxEncodedDigits;
+namespace codec = pwscramble::codec;
+using codec::kMaxEncodedDigits;
 
-static_assert(PWSCRAMBLE_ENCODED_MAX == pwscramble::EncodedLength(PWSCRAMBLE_PASSWORD_MAX) + 1);
-static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == pwscramble::EncodedLength(0) + 1);
+static_assert(PWSCRAMBLE_ENCODED_MAX == codec::EncodedLength(PWSCRAMBLE_PASSWORD_MAX) + 1);
+static_assert(PWSCRAMBLE_ENCODED_SIZE(0) == codec::EncodedLength(0) + 1);
 static_assert(PWSCRAMBLE_TEXT_MAX == kMaxEncodedDigits);
 
 // A seed from the system's random source; false when it gives none.
@@ -67,9 +68,9 @@ int EncodeInto(const void* password, std::size_t length, std::uint64_t seed, cha
   // The encoder reads the caller's password where it is: no copy of it is made. An empty
   // password may be a null pointer, which is never read.
   // Every line of the library is sealed, so that a damaged digit of it shows.
-  const std::size_t digits = pwscramble::EncodeBytesInto(static_cast<const std::uint8_t*>(password),
-                                                         static_cast<std::uint8_t>(length), seed,
-                                                         pwscramble::MaskDigits::kSealed, out);
+  const std::size_t digits =
+      codec::Encode(static_cast<const std::uint8_t*>(password), static_cast<std::uint8_t>(length),
+                    seed, codec::MaskDigits::kSealed, out);
   ClearCodecFrames();
   return static_cast<int>(digits);
 }
@@ -100,24 +101,22 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
   // The decoder reads the caller's text as it is and writes the password straight into out, only
   // once it knows that the text decodes and the password fits; a zero byte in the text makes one
   // that does not decode, so a damaged line cannot pass for a shorter one.
-  const int decoded = pwscramble::DecodeInto(text, pwscramble::WithoutLineEnd(text, length),
-                                             static_cast<std::uint8_t*>(out), out_size);
+  const int decoded = codec::Decode(text, codec::WithoutLineEnd(text, length),
+                                    static_cast<std::uint8_t*>(out), out_size);
   ClearCodecFrames();
   return decoded;
 }
 
 int pwscramble_is_encoder_form(const char* text, size_t length) {
   // Longer than a line end after the longest encoder text: nothing of it is read.
-  if (text == nullptr || length > pwscramble::EncodedLength(pwscramble::kMaxEncodablePassword) + 2)
-    return 0;
-  return pwscramble::IsEncoderForm(text, pwscramble::WithoutLineEnd(text, length)) ? 1 : 0;
+  if (text == nullptr || length > codec::EncodedLength(codec::kMaxEncodablePassword) + 2) return 0;
+  return codec::IsEncoderForm(text, codec::WithoutLineEnd(text, length)) ? 1 : 0;
 }
 
 int pwscramble_is_sealed(const char* text, size_t length) {
   // Longer than a line end after the longest encoder text: nothing of it is read.
-  if (text == nullptr || length > pwscramble::EncodedLength(pwscramble::kMaxEncodablePassword) + 2)
-    return 0;
-  const bool sealed = pwscramble::IsSealed(text, pwscramble::WithoutLineEnd(text, length));
+  if (text == nullptr || length > codec::EncodedLength(codec::kMaxEncodablePassword) + 2) return 0;
+  const bool sealed = codec::IsSealed(text, codec::WithoutLineEnd(text, length));
   ClearCodecFrames();
   return sealed ? 1 : 0;
 }
@@ -141,11 +140,12 @@ const char* pwscramble_strerror(int status) {
     case PWSCRAMBLE_ERROR_SECOND_LINE:
       return "more than one line";
     case PWSCRAMBLE_ERROR_SELF_TEST_LINE:
-      return "more than one line: this is pwscramble's self-test line, which is not stored";
+      return "pwscramble's self-test line, which is no encoded password: the encoded line is the "
+             "one before it";
     case PWSCRAMBLE_ERROR_BLANK_IN_LINE:
       return "a blank or tab in the encoded line, which holds digits alone";
     case PWSCRAMBLE_ERROR_BLANK_BEFORE:
-      return "a blank line before the encoded line, which comes first";
+      return "a blank line before an encoded line: blank lines may only come at the end";
     case PWSCRAMBLE_ERROR_COMMENT_LINE:
       return "a comment line: a stored file holds its encoded line alone";
     case PWSCRAMBLE_ERROR_FILE_TOO_LARGE:

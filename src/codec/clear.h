@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pwscramble {
+namespace pwscramble::codec {
 
 inline constexpr std::size_t kClearBlock = 32;
 
@@ -30,6 +30,6 @@ inline void ClearBlocks(std::uint8_t* bytes, std::size_t count) noexcept {
 #endif
 }
 
-}  // namespace pwscramble
+}  // namespace pwscramble::codec
 
 #endif  // PWSCRAMBLE_CODEC_CLEAR_H

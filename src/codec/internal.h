@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The codec's format-level operations, for the pwscramble tool, the tests, the fuzzers and the
+// The codec's internal operations, for the pwscramble tool, the tests, the fuzzers and the
 // benchmarks; not installed. Every one that can fail returns a pwscramble_status for it. The public
 // interfaces in include/pwscramble/ are built on these.
 //
@@ -11,9 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/format.h"
 #include "pwscramble/pwscramble.h"
 
-namespace pwscramble {
+namespace pwscramble::codec {
 
 // A length-prefixed text: bytes[0] is the length n (0 to 255), bytes[1] to bytes[n] the content.
 // Positions are counted from 1; bytes after position n carry no meaning.
@@ -25,86 +26,25 @@ constexpr std::size_t Length(const ShortText& text) noexcept {
   return text.bytes[0];
 }
 
-// Longest text the decoder reads: 256 body triples and the two salts.
-inline constexpr std::size_t kMaxEncodedDigits = 774;
-
-// Longest password that survives the round trip; a 255-byte one is encoded as its salts alone.
-inline constexpr std::size_t kMaxEncodablePassword = 254;
-
-// Digits that EncodePasswordInto writes for a password of the given length (0 to 255), not
-// counting the terminating zero: 3 * (length + 3), and 6 for 255, which has no body.
-constexpr std::size_t EncodedLength(std::size_t passwordLength) noexcept {
-  return passwordLength >= 255 ? 6 : 3 * (passwordLength + 3);
-}
-
-// The scramble table, part of the encoded-text format.
-//
-// LengthMixRule: positions i (1-based) with i % period == residue get the length XORed in.
-struct LengthMixRuleForm {
-  std::uint8_t period;
-  std::uint8_t residue;
-};
-// A rule of the rotation schedule: it matches the positions that are multiples of divisor
-// (divisor 1 matches every position) and rotates by amount bits (1 to 7) in its direction.
-enum class RotationDirection : std::uint8_t { kLeft, kRight };
-struct RotationRule {
-  std::uint8_t divisor;
-  RotationDirection direction;
-  std::uint8_t amount;
-};
-inline constexpr std::size_t kRotationRuleCount = 7;
-
-inline constexpr LengthMixRuleForm LengthMixRule = {3, 2};
-// The first rule that matches a position is its rule; the last one matches every position.
-inline constexpr RotationRule RotationSchedule[kRotationRuleCount] = {
-    {7, RotationDirection::kLeft, 3}, {5, RotationDirection::kRight, 5},
-    {3, RotationDirection::kLeft, 2}, {11, RotationDirection::kRight, 3},
-    {2, RotationDirection::kLeft, 1}, {13, RotationDirection::kRight, 6},
-    {1, RotationDirection::kLeft, 4},
-};
-
-// What the scramble and its step table rely on: every rule but the last has a divisor above 1,
-// the last one matches every position, each rotates by 1 to 7 bits, and the length mix selects
-// one residue of its period.
-constexpr bool ScrambleTableHolds() noexcept {
-  if (LengthMixRule.period == 0 || LengthMixRule.residue >= LengthMixRule.period) return false;
-  if (RotationSchedule[kRotationRuleCount - 1].divisor != 1) return false;
-  for (std::size_t r = 0; r < kRotationRuleCount; ++r) {
-    const RotationRule& rule = RotationSchedule[r];
-    if (rule.amount < 1 || rule.amount > 7) return false;
-    if (r + 1 < kRotationRuleCount && rule.divisor < 2) return false;
-  }
-  // No rule is shadowed by the ones before it: each is the first match of some position.
-  for (std::size_t r = 0; r < kRotationRuleCount; ++r) {
-    bool used = false;
-    for (std::size_t i = 1; i <= 255 && !used; ++i) {
-      std::size_t first = 0;
-      while (i % RotationSchedule[first].divisor != 0)
-        ++first;
-      used = first == r;
-    }
-    if (!used) return false;
-  }
-  return true;
-}
-static_assert(ScrambleTableHolds());
-
-// Writes the encoded text of password into out, its salts and mask digits drawn from a generator
-// seeded with seed: the same password and seed always give the same text. A password of 255
-// bytes has no body: its text is the two salt triples alone. out must hold
-// EncodedLength(Length(password)) + 1 bytes; exactly that many are written, the last one a zero.
-// Returns the number of digits written.
-std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed, char* out) noexcept;
-
 // How the encoder chooses the mask digits of the triples below 100: drawn from the generator
 // after the salts, or sealed, each the digit that the line's seal gives it (IsSealed), so that a
 // damaged digit shows. The salts are drawn alike in both.
 enum class MaskDigits : std::uint8_t { kDrawn, kSealed };
 
-// EncodePasswordInto of the length bytes at password (0 to 255), which it only reads, so that a
-// caller's password needs no copy, with the mask digits chosen as masks says.
-std::size_t EncodeBytesInto(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
-                            MaskDigits masks, char* out) noexcept;
+// Writes the encoded text of the length bytes at password (0 to 255), which it only reads, so
+// that a caller's password needs no copy, into out, its salts and mask digits drawn from a
+// generator seeded with seed: the same password and seed always give the same text, with the
+// mask digits chosen as masks says. A password of 255 bytes has no body: its text is the two
+// salt triples alone. out must hold EncodedLength(length) + 1 bytes; exactly that many are
+// written, the last one a zero. Returns the number of digits written.
+std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint64_t seed,
+                   MaskDigits masks, char* out) noexcept;
+
+// Encode of a ShortText, with drawn mask digits.
+inline std::size_t EncodePasswordInto(const ShortText& password, std::uint64_t seed,
+                                      char* out) noexcept {
+  return Encode(password.bytes + 1, password.bytes[0], seed, MaskDigits::kDrawn, out);
+}
 
 // The number of bytes of text (length bytes) before one line end, "\n" or "\r\n", at its end.
 constexpr std::size_t WithoutLineEnd(const char* text, std::size_t length) noexcept {
@@ -121,7 +61,7 @@ bool IsEncoderForm(const char* text, std::size_t length) noexcept;
 // True when the length bytes of text are in the encoder's form (IsEncoderForm) and every mask
 // digit is the one that the line's seal gives its triple: a 64-bit hash of the T triples' values
 // and of T gives a 32-bit key k, and triple t (from 1) the digit 3 + (7m >> 16), where m is the
-// top 16 bits of a 32-bit mix of k + t * 0x9E3779B9 (seal.h). Reads at most 771 bytes of text and
+// top 16 bits of a 32-bit mix of k + t * 0x9E3779B9 (format.h). Reads at most 771 bytes of text and
 // keeps no value of the body.
 bool IsSealed(const char* text, std::size_t length) noexcept;
 
@@ -134,9 +74,8 @@ bool IsSealed(const char* text, std::size_t length) noexcept;
 // written and PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL is returned, or PWSCRAMBLE_ERROR_NOT_ENCODED for
 // a text that does not decode. Reads exactly length bytes (none above 774), and writes nothing
 // of out beyond the password.
-int DecodeInto(const char* text, std::size_t length, std::uint8_t* out,
-               std::size_t outSize) noexcept;
+int Decode(const char* text, std::size_t length, std::uint8_t* out, std::size_t outSize) noexcept;
 
-}  // namespace pwscramble
+}  // namespace pwscramble::codec
 
 #endif  // PWSCRAMBLE_CODEC_INTERNAL_H

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pwscramble {
+namespace pwscramble::codec {
 
 // SplitMix64 (Steele, Lea, Flood): one addition and two multiplies an output, and it passes the
 // usual statistical batteries; ample for salts and mask digits. The output mixes the state
@@ -99,6 +99,6 @@ class EncodingDraws {
   std::uint8_t tailSalt_ = 0;
 };
 
-}  // namespace pwscramble
+}  // namespace pwscramble::codec
 
 #endif  // PWSCRAMBLE_CODEC_RANDOM_H

@@ -45,12 +45,18 @@ void Send(Message& message) noexcept {
 
 }  // namespace
 
-void Report(const char* program, const char* first, const char* second,
-            const char* third) noexcept {
+void ReportParts(const char* program, std::initializer_list<const char*> parts) noexcept {
   Message message;
-  for (const char* part : {program, ": ", first, second, third})
+  Add(message, program);
+  Add(message, ": ");
+  for (const char* part : parts)
     Add(message, part);
   Send(message);
+}
+
+void Report(const char* program, const char* first, const char* second,
+            const char* third) noexcept {
+  ReportParts(program, {first, second, third});
 }
 
 void ReportLine(const char* program, const char* file, std::uint64_t lineNumber,

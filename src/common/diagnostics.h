@@ -6,6 +6,7 @@
 #define PWSCRAMBLE_COMMON_DIAGNOSTICS_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/platform.h"
 
@@ -14,6 +15,9 @@ namespace pwscramble {
 // "program: " and the parts given (nullptr ones left out), then an LF.
 void Report(const char* program, const char* first, const char* second = nullptr,
             const char* third = nullptr) noexcept;
+
+// "program: " and each of parts (nullptr ones left out), then an LF.
+void ReportParts(const char* program, std::initializer_list<const char*> parts) noexcept;
 
 // "program: file:lineNumber: message".
 void ReportLine(const char* program, const char* file, std::uint64_t lineNumber,

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "common/inputs.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/diagnostics.h"
-#include "common/messages.h"
-#include "common/wipe.h"
 
 namespace pwscramble {
 
@@ -13,14 +12,40 @@ namespace {
 
 constexpr char kStandardInputName[] = "-";
 
-// More than a stored line of any of the programs holds; the rest of a longer line is skipped.
-constexpr std::size_t kStoredLineCapacity = 1024;
+bool AllDigits(const char* name) noexcept {
+  if (*name == '\0') return false;
+  for (; *name != '\0'; ++name)
+    if (*name < '0' || *name > '9') return false;
+  return true;
+}
 
-constexpr char kLongerThanStoredFile[] =
-    "longer than any stored password file (more than 4096 bytes)";
-static_assert(kStoredFileLimit == 4096, "the message names the limit");
+// "0644": the four octal digits of permissions.
+void OctalMode(std::uint32_t permissions, char (&text)[5]) noexcept {
+  for (int i = 3; i >= 0; --i, permissions >>= 3)
+    text[i] = static_cast<char>('0' + (permissions & 07));
+  text[4] = '\0';
+}
 
 }  // namespace
+
+void WarnIfExposed(const char* program, const char* name, Handle handle) noexcept {
+  constexpr std::uint32_t kOthersRead = 04, kOthersWrite = 02, kGroupWrite = 020;
+  const PathStatus status = StatusOfHandle(handle);
+  if (status.error != 0 || !status.regular) return;
+  const std::uint32_t mode = status.permissions;
+  const bool others = (mode & (kOthersRead | kOthersWrite)) != 0;
+  const bool group = (mode & kGroupWrite) != 0;
+  if (!others && !group) return;
+  const char* const whatOthers = (mode & kOthersRead) == 0    ? "others write it"
+                                 : (mode & kOthersWrite) == 0 ? "others read it"
+                                                              : "others read and write it";
+  char octal[5];
+  OctalMode(mode, octal);
+  ReportParts(program, {"warning: ", name, ": mode ", octal, " lets ",
+                        others ? whatOthers : "its group write it",
+                        others && group ? ", and its group write it" : nullptr, "; chmod ",
+                        others ? (group ? "o-rwx,g-w " : "o-rwx ") : "g-w ", name});
+}
 
 LineInputs::LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
                        std::size_t capacity, std::size_t limit) noexcept
@@ -49,11 +74,15 @@ bool LineInputs::OpenNext() noexcept {
     if (!standardInput) {
       const OpenResult opened = OpenFile(name);
       if (opened.error != 0) {
-        ReportFileError(program_, line_.name, opened.error);
+        if (digitsHint_ != nullptr && opened.error == ENOENT && AllDigits(name))
+          Report(program_, digitsHint_);
+        else
+          ReportFileError(program_, line_.name, opened.error);
         allRead_ = false;
         continue;
       }
       handle_ = opened.handle;
+      if (warnExposed_) WarnIfExposed(program_, name, handle_);
     }
     open_ = true;
     line_.number = 0;
@@ -89,38 +118,6 @@ InputEvent LineInputs::NextOfReader() noexcept {
       return InputEvent::kEmptyInput;
     }
   }
-}
-
-StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
-                          std::size_t capacity) noexcept {
-  char* names[] = {const_cast<char*>(path)};
-  char lineBuffer[kStoredLineCapacity + 1];
-  const std::size_t kept = capacity < kStoredLineCapacity ? capacity : kStoredLineCapacity;
-  LineInputs inputs(program, names, 1, lineBuffer, kept, kStoredFileLimit);
-  StoredLine result = {false, 0, false};
-  bool found = false;
-  for (;;) {
-    const InputEvent event = inputs.Next();
-    if (event == InputEvent::kEnd) break;
-    const InputLine& line = inputs.line();
-    if (event == InputEvent::kEmptyInput || line.line.length == 0) continue;
-    if (found) {
-      ReportLine(program, line.name, line.number, kSecondLine);
-      Wipe(stored, capacity);
-      return {false, 0, false};
-    }
-    found = true;
-    std::memcpy(stored, line.line.bytes, line.line.length);
-    result = {true, line.line.length, line.line.overflow};
-  }
-  const char* const name = std::strcmp(path, "-") == 0 ? "stdin" : path;
-  if (inputs.cut()) Report(program, name, ": ", kLongerThanStoredFile);
-  if (!inputs.allRead() || inputs.cut()) {
-    Wipe(stored, capacity);
-    return {false, 0, false};
-  }
-  if (!found) Report(program, name, ": ", kNoEncodedLine);
-  return result;
 }
 
 }  // namespace pwscramble

@@ -59,6 +59,11 @@ class LineInputs {
   bool allRead() const noexcept { return allRead_; }
   // True once some input ended at the limit, holding more.
   bool cut() const noexcept { return cut_; }
+  // From now on each file opened by name is checked with WarnIfExposed.
+  void WarnOfExposedFiles() noexcept { warnExposed_ = true; }
+  // A name of digits alone that names no file is reported with message in place of the system's
+  // text and the name, which may be an encoded line given where a file's name was expected.
+  void HintForNamesOfDigits(const char* message) noexcept { digitsHint_ = message; }
 
  private:
   // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs.
@@ -80,31 +85,19 @@ class LineInputs {
   bool open_ = false;
   bool allRead_ = true;
   bool cut_ = false;
+  bool warnExposed_ = false;
+  const char* digitsHint_ = nullptr;
   std::size_t limit_;
   Handle handle_ = kStandardInput;
   InputLine line_ = {{nullptr, 0, false}, nullptr, 0, false};
   LineReader reader_;
 };
 
-// The line of a file that stores one line, such as one password's encoded line.
-struct StoredLine {
-  bool read;  // false: the file could not be read or held no single line, which was reported
-  std::size_t length;
-  bool overflow;  // the line had more than the capacity's bytes, which were not kept
-};
-
-// The most bytes of a file of one stored line, which is read no further: room for the longest
-// line that decodes, its line end, a byte-order mark and many blank lines.
-inline constexpr std::size_t kStoredFileLimit = 4096;
-
-// Reads path ("-": standard input), which must hold exactly one line that is not empty, blank
-// lines before or after it aside, and copies that line (without its LF or CR LF, and without a
-// byte-order mark before it) into stored, of capacity bytes. An unreadable file, a file without
-// such a line ("program: path: no encoded line"), one with a second line ("program: path:N:
-// more than one line") and one of more than kStoredFileLimit bytes, of which no more are read,
-// are reported. Every other copy of the line is cleared.
-StoredLine ReadStoredLine(const char* program, const char* path, char* stored,
-                          std::size_t capacity) noexcept;
+// Warns, "program: warning: name: mode 0644 lets others read it; chmod o-rwx name", when handle
+// is a regular file that others can read or write, or its group write: a file of secrets that
+// other users can read is theirs too. A group that reads it is a choice (a service's group), and
+// passes. Standard input and pipes are never checked: their modes tell nothing of a file.
+void WarnIfExposed(const char* program, const char* name, Handle handle) noexcept;
 
 }  // namespace pwscramble
 

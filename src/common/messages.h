@@ -9,7 +9,6 @@ namespace pwscramble {
 inline constexpr char kBlankPassword[] = "blank password";
 inline constexpr char kLineFeedInPassword[] = "password holds a line feed";
 inline constexpr char kNoEncodedLine[] = "no encoded line";
-inline constexpr char kSecondLine[] = "more than one line";
 inline constexpr char kByteOrderMarkRefused[] = "line starts with a UTF-8 byte-order mark";
 
 }  // namespace pwscramble

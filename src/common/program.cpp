@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "common/diagnostics.h"
+#include "common/options.h"
+
+#ifndef PWSCRAMBLE_VERSION
+#error "PWSCRAMBLE_VERSION must name the project's version"
+#endif
 
 namespace pwscramble {
 
@@ -21,15 +26,19 @@ int Program::Finish() noexcept {
   return status_;
 }
 
-int Program::PrintText(const char* text) noexcept {
-  Put(out_, text, std::strlen(text));
+int Program::FinishOnCommonOption(int key, const char* help) noexcept {
+  if (key == kHelpOption) {
+    Put(out_, help, std::strlen(help));
+  } else if (key == kVersionOption) {
+    constexpr char kVersion[] = " " PWSCRAMBLE_VERSION;
+    Put(out_, name_, std::strlen(name_));
+    Put(out_, kVersion, sizeof kVersion - 1);
+    EndLine(out_);
+    Put(out_, kVersionNotice, sizeof kVersionNotice - 1);
+  } else {
+    return trouble_;
+  }
   return Finish();
-}
-
-int Program::PrintVersion(const char* nameAndVersion) noexcept {
-  Put(out_, nameAndVersion, std::strlen(nameAndVersion));
-  EndLine(out_);
-  return PrintText(kVersionNotice);
 }
 
 void Program::UsageError(const char* first, const char* second) noexcept {

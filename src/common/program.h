@@ -22,12 +22,10 @@ class Program {
   // trouble is the status of a usage error, an unreadable input or a failed write.
   Program(const char* name, int trouble) noexcept;
 
-  const char* name() const noexcept { return name_; }
   // Sends standard output's lines to handle instead, from now on.
   void Redirect(Handle handle) noexcept { OpenWriter(out_, handle); }
   BufferedWriter& out() noexcept { return out_; }
   int status() const noexcept { return status_; }
-  int trouble() const noexcept { return trouble_; }
 
   // Keeps the higher of the status so far and status.
   void Raise(int status) noexcept {
@@ -38,10 +36,10 @@ class Program {
   // this is called) and raises the trouble status. Returns the exit status.
   int Finish() noexcept;
 
-  // Writes text (the help) and finishes.
-  int PrintText(const char* text) noexcept;
-  // Writes nameAndVersion ("pwscramble-decode 2.0.0"), an LF and kVersionNotice, and finishes.
-  int PrintVersion(const char* nameAndVersion) noexcept;
+  // The exit status for a key of OptionReader that is none of the program's own options: for
+  // --help, after help is written; for --version, after the name, the version ("pwscramble-decode
+  // 2.1.0") and kVersionNotice; for a bad option, which getopt_long reported, the trouble status.
+  int FinishOnCommonOption(int key, const char* help) noexcept;
 
   // "name: first second", the hint to --help, and the trouble status raised.
   void UsageError(const char* first, const char* second = nullptr) noexcept;

@@ -5,7 +5,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "codec/digits.h"
+#include "codec/format.h"
 #include "platform/platform.h"
 #include "platform/posix_call.h"
 
@@ -24,7 +24,7 @@ constexpr std::uintptr_t kStackGuardGap = 1024 * 1024;
 // value with the hexadecimal digit c appended; the system writes only digits in these fields.
 template <typename Number>
 Number WithHexDigit(Number value, char c) noexcept {
-  const int digit = HexDigitValue(static_cast<unsigned char>(c));
+  const int digit = codec::HexDigitValue(static_cast<unsigned char>(c));
   return static_cast<Number>(value * 16 + static_cast<Number>(digit < 0 ? 0 : digit));
 }
 

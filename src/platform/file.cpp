@@ -2,6 +2,7 @@
 // Reading files and standard input.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -23,6 +24,18 @@ ReadResult ReadHandle(Handle handle, void* bytes, std::size_t count) noexcept {
     if (n >= 0) return {0, static_cast<std::size_t>(n)};
     if (errno != EINTR) return {static_cast<std::uint32_t>(errno), 0};
   }
+}
+
+PathStatus StatusOfHandle(Handle handle) noexcept {
+  struct stat info;
+  if (PWSCRAMBLE_POSIX_CALL(fstat)(handle, &info) != 0)
+    return {static_cast<std::uint32_t>(errno), false, false, 0, 0, 0};
+  return {0,
+          true,
+          S_ISREG(info.st_mode),
+          static_cast<std::uint32_t>(info.st_mode & 07777),
+          info.st_uid,
+          info.st_gid};
 }
 
 std::uint32_t CloseHandle(Handle handle) noexcept {

@@ -84,7 +84,9 @@ bool MayKeepOwner(const char* folder, std::uint32_t owner) noexcept {
 void KeepOwner(Handle handle, const char* folder, const PathStatus& replaced) noexcept {
   if (!replaced.exists || !MayKeepOwner(folder, replaced.owner)) return;
   if (PWSCRAMBLE_POSIX_CALL(fchown)(handle, replaced.owner, replaced.group) == 0) return;
-  PWSCRAMBLE_POSIX_CALL(fchown)(handle, static_cast<uid_t>(-1), replaced.group);
+  const bool groupKept =
+      PWSCRAMBLE_POSIX_CALL(fchown)(handle, static_cast<uid_t>(-1), replaced.group) == 0;
+  static_cast<void>(groupKept);
 }
 
 // Writes the folder of path, "." for a name without a slash, into folder; false when it does not

@@ -9,7 +9,7 @@
 // DosSetExceptionHandler, MillisecondCount: DosQuerySysInfo(QSV_MS_COUNT), AllocateMemory:
 // DosAllocMem, FreeMemory: DosFreeMem. The others serve the line programs and have no such name:
 // OpenFile, ReadHandle, CloseHandle, ErrorText, FindMappedPlace, IsTerminal, ProtectSecrets,
-// RandomBytes, ReadPassword, StatusOfPath, CreatePendingFile, PublishPendingFile,
+// RandomBytes, ReadPassword, StatusOfPath, StatusOfHandle, CreatePendingFile, PublishPendingFile,
 // DiscardPendingFile, and for pwscramble-exec ProtectSecretsUntilReplaced, OpenPipe,
 // PlaceHandle, ProcessEnvironment, ReplaceProcess, MakePrivateFile, SealPrivateFile.
 #ifndef PWSCRAMBLE_PLATFORM_PLATFORM_H
@@ -168,6 +168,9 @@ struct PathStatus {
 };
 
 PathStatus StatusOfPath(const char* path) noexcept;
+
+// StatusOfPath for the file an open handle reads (fstat).
+PathStatus StatusOfHandle(Handle handle) noexcept;
 
 // A file being written that is to replace another whole or not at all.
 struct PendingFile {

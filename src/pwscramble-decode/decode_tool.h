@@ -8,7 +8,6 @@
 namespace pwscramble {
 
 // Exit statuses of pwscramble-decode.
-inline constexpr int kDecodeAllDecoded = 0;  // with --verify: the password typed is the stored one
 // Some line or input was rejected (with --check: not in the encoder's form); with --verify: the
 // password typed is another.
 inline constexpr int kDecodeSomeLineRejected = 1;
@@ -20,8 +19,9 @@ inline constexpr int kDecodeTrouble = 2;
 // --version, "--" ending them), then the files to read, "-" or none meaning standard input.
 // Reads each file line by line and writes one output line for each: the password of a line that
 // decodes, an empty line for any other, which is reported on standard error as are an input
-// without any line, unreadable files and a failed write. With --check nothing goes to standard
-// output, and the lines not exactly in the encoder's form are reported. With --verify the
+// without any line, unreadable files and a failed write. With --check no password goes to standard
+// output: each line in the encoder's form is said to be sealed or not there, and the others are
+// reported. With --verify the
 // password typed at the terminal is compared with the one FILE stores. Returns the exit status.
 int RunDecodeTool(CommandLineArea& area) noexcept;
 

@@ -16,10 +16,6 @@
 #include "common/writer.h"
 #include "pwscramble/pwscramble.hpp"
 
-#ifndef PWSCRAMBLE_VERSION
-#error "PWSCRAMBLE_VERSION must name the project's version"
-#endif
-
 namespace pwscramble {
 
 namespace {
@@ -51,8 +47,6 @@ constexpr char kHelp[] =
     "-o that could not be replaced, 3 for an internal error (an encoded line that did not\n"
     "decode back to its password).\n";
 
-constexpr char kNameAndVersion[] = "pwscramble-encode " PWSCRAMBLE_VERSION;
-
 constexpr char kNotBack[] = "internal error: the encoded line does not decode back";
 
 // Bytes kept of one line: the longest password and a CR before the LF. A longer line is
@@ -68,7 +62,7 @@ constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 constexpr std::size_t kSeedBatch = 512;
 
 struct Seeds {
-  RandomSource source;
+  codec::RandomSource source;
   std::size_t left;  // seeds still to take from source before the next system call
 };
 
@@ -100,7 +94,7 @@ struct Refusal {
   if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   --run.seeds.left;
-  const std::uint64_t seed = Next64(run.seeds.source);
+  const std::uint64_t seed = codec::Next64(run.seeds.source);
   BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
@@ -262,12 +256,8 @@ int RunEncodeTool(CommandLineArea& area) noexcept {
       case kOutput:
         output = options.argument();
         break;
-      case kHelpOption:
-        return run.program.PrintText(kHelp);
-      case kVersionOption:
-        return run.program.PrintVersion(kNameAndVersion);
       default:
-        return kEncodeTrouble;
+        return run.program.FinishOnCommonOption(key, kHelp);
     }
   }
   const int files = options.operandCount();

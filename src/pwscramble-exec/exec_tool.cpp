@@ -9,16 +9,12 @@
 
 #include "common/decimal.h"
 #include "common/diagnostics.h"
-#include "common/inputs.h"
 #include "common/messages.h"
 #include "common/options.h"
 #include "common/program.h"
+#include "common/stored_file.h"
 #include "common/wipe.h"
 #include "pwscramble/pwscramble.hpp"
-
-#ifndef PWSCRAMBLE_VERSION
-#error "PWSCRAMBLE_VERSION must name the project's version"
-#endif
 
 namespace pwscramble {
 
@@ -30,9 +26,11 @@ constexpr char kHelp[] =
     "Usage: pwscramble-exec [OPTION]... [--] COMMAND [ARG]...\n"
     "Decode the stored password of each FILE and run COMMAND with it in its environment,\n"
     "on a pipe or in a private file, never on a command line. Each FILE holds one\n"
-    "encoded line, as pwscramble-encode writes it; a FILE without one, with a second\n"
-    "line or with a line that does not decode is reported, and nothing is run. COMMAND\n"
-    "then runs in place of this program, with its own status and signals.\n"
+    "encoded line, as pwscramble-encode writes it, then nothing but blank lines; a FILE\n"
+    "without one, with a blank line before it, a comment or a second line, a blank in\n"
+    "the line or a line that does not decode is reported with its line number, and\n"
+    "nothing is run. A FILE that others can read is warned of. COMMAND then runs in\n"
+    "place of this program, with its own status and signals.\n"
     "\n"
     "      --env=NAME=FILE  the password in the environment variable NAME: ASCII letters,\n"
     "                       digits and _, not a digit first\n"
@@ -46,6 +44,8 @@ constexpr char kHelp[] =
     "      --newline        a line feed after each password on a pipe or in a file\n"
     "                       (the default)\n"
     "      --no-newline     the password's bytes alone on each pipe and in each file\n"
+    "      --sealed         refuse a stored line whose seal does not hold: damaged, or\n"
+    "                       written by an encoder that does not seal its lines\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -57,11 +57,6 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: COMMAND's own, or 125 when pwscramble-exec itself fails, 126 when\n"
     "COMMAND cannot be run, 127 when it is not found.\n";
-
-constexpr char kNameAndVersion[] = "pwscramble-exec " PWSCRAMBLE_VERSION;
-
-// Bytes kept of a stored line: the longest encoded text and a CR before the LF.
-constexpr std::size_t kLineCapacity = PWSCRAMBLE_TEXT_MAX + 1;
 
 // More than any command takes; a fixed bound keeps every password in memory this program owns
 // and clears.
@@ -81,6 +76,7 @@ struct Request {
   Delivery deliveries[kMaxPasswords];
   int count = 0;
   bool newline = true;
+  bool sealed = false;  // a line whose seal does not hold is refused
 };
 
 // Splits "KEY=FILE" at its first '='; false when there is no '=' or a part is empty.
@@ -181,30 +177,31 @@ bool InEnvironment(const Delivery& delivery) noexcept {
   return delivery.name != nullptr && !delivery.privateFile;
 }
 
-// Decodes the one encoded line of delivery's file into password; false when it was reported.
-bool ReadStored(const Request& request, const Delivery& delivery, Password& password) noexcept {
-  char text[kLineCapacity];
-  const StoredLine stored = ReadStoredLine(kProgram, delivery.file, text, sizeof text);
+// Decodes the one encoded line of the file of the request's delivery index into password; false
+// when it was reported.
+bool ReadStored(const Request& request, int index, Password& password) noexcept {
+  const Delivery& delivery = request.deliveries[index];
+  // A file given to several options is warned of once.
+  bool warned = false;
+  for (int i = 0; i < index && !warned; ++i)
+    warned = std::strcmp(request.deliveries[i].file, delivery.file) == 0;
+  Password decoded;
+  const StoredPassword stored =
+      ReadStoredPassword(kProgram, delivery.file, request.sealed, decoded, warned);
+  if (!stored.usable) return false;
+  const std::string_view bytes = decoded.view();
   const char* refusal = nullptr;
-  if (stored.read) {
-    const Result<Password> decoded =
-        Decode(stored.overflow ? std::string_view() : std::string_view(text, stored.length));
-    const std::string_view bytes = decoded->view();
-    if (!decoded)
-      refusal = pwscramble_strerror(static_cast<int>(decoded.status()));
-    else if (bytes.empty())
-      refusal = kBlankPassword;
-    else if (InEnvironment(delivery) && bytes.find('\0') != std::string_view::npos)
-      refusal = "password holds a zero byte, which no environment variable can";
-    else if (!InEnvironment(delivery) && request.newline &&
-             bytes.find('\n') != std::string_view::npos)
-      refusal = "password holds a line feed (--no-newline gives its bytes alone)";
-    else
-      password = *decoded;
-    if (refusal != nullptr) Report(kProgram, delivery.file, ": ", refusal);
+  if (InEnvironment(delivery) && bytes.find('\0') != std::string_view::npos)
+    refusal = "password holds a zero byte, which no environment variable can";
+  else if (!InEnvironment(delivery) && request.newline &&
+           bytes.find('\n') != std::string_view::npos)
+    refusal = "password holds a line feed (--no-newline gives its bytes alone)";
+  if (refusal != nullptr) {
+    ReportLine(kProgram, stored.name, stored.number, refusal);
+    return false;
   }
-  Wipe(text, sizeof text);
-  return stored.read && refusal == nullptr;
+  password = decoded;
+  return true;
 }
 
 // Puts password on a new pipe that COMMAND finds as delivery's handle; all of it fits the pipe's
@@ -324,7 +321,7 @@ bool Prepare(const Request& request, Environment& environment, PrivateFileResult
   Password passwords[kMaxPasswords];
   bool allRead = true;
   for (int i = 0; i < request.count; ++i)
-    allRead = ReadStored(request, request.deliveries[i], passwords[i]) && allRead;
+    allRead = ReadStored(request, i, passwords[i]) && allRead;
   if (!allRead) return false;
   for (int i = 0; i < request.count; ++i) {
     const Delivery& delivery = request.deliveries[i];
@@ -460,6 +457,7 @@ int RunExecTool(CommandLineArea& area) noexcept {
   constexpr int kNoNewline = 'N';
   constexpr int kFileEnv = 'E';
   constexpr int kFileArg = 'A';
+  constexpr int kSealed = 'S';
   static constexpr struct option kOptions[] = {{"env", required_argument, nullptr, kEnv},
                                                {"fd", required_argument, nullptr, kFd},
                                                {"stdin", required_argument, nullptr, kStdin},
@@ -467,6 +465,7 @@ int RunExecTool(CommandLineArea& area) noexcept {
                                                {"no-newline", no_argument, nullptr, kNoNewline},
                                                {"file-env", required_argument, nullptr, kFileEnv},
                                                {"file-arg", required_argument, nullptr, kFileArg},
+                                               {"sealed", no_argument, nullptr, kSealed},
                                                PWSCRAMBLE_STANDARD_OPTIONS};
   Request request;
   // "+": the options end at COMMAND, whose own options are its own.
@@ -495,12 +494,11 @@ int RunExecTool(CommandLineArea& area) noexcept {
       case kNoNewline:
         request.newline = false;
         break;
-      case kHelpOption:
-        return run.PrintText(kHelp);
-      case kVersionOption:
-        return run.PrintVersion(kNameAndVersion);
+      case kSealed:
+        request.sealed = true;
+        break;
       default:
-        return kExecFailed;
+        return run.FinishOnCommonOption(key, kHelp);
     }
     if (!added) return run.status();
   }

@@ -12,7 +12,7 @@ namespace pwscramble {
 
 CText EncodePassword(ShortText password) noexcept {
   auto* text = static_cast<char*>(HeapAllocate(EncodedLength(Length(password)) + 1));
-  EncodePasswordInto(password, MillisecondCount(), text);
+  codec::EncodePasswordInto(password, MillisecondCount(), text);
   Wipe(password.bytes, sizeof password.bytes);
   return text;
 }

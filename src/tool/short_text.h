@@ -12,6 +12,11 @@
 
 namespace pwscramble {
 
+// The codec's text type and the operations on it that the tool takes.
+using codec::EncodedLength;
+using codec::Length;
+using codec::ShortText;
+
 // A zero-terminated text in a heap buffer, as the tool's EncodePassword returns it.
 using CText = char*;
 

@@ -28,7 +28,7 @@ void RunSelfTest(const ShortText& password, CText encoded) noexcept {
 
   // The text is read as it is; one that does not decode gives the empty text.
   ShortText decoded;
-  const int length = DecodeInto(encoded, std::strlen(encoded), decoded.bytes + 1, 255);
+  const int length = codec::Decode(encoded, std::strlen(encoded), decoded.bytes + 1, 255);
   decoded.bytes[0] = static_cast<std::uint8_t>(length < 0 ? 0 : length);
   const bool same = TextEqual(decoded, password);
   Wipe(decoded.bytes, sizeof decoded.bytes);

@@ -15,6 +15,9 @@
 #include <string.h>
 
 #include "deny_getrandom.h"
+#ifdef PWSCRAMBLE_TEST_FORCING
+#include "forced_implementation.h"
+#endif
 
 #ifdef PWSCRAMBLE_TEST_CAN_DENY_GETRANDOM
 #include <sys/wait.h>
@@ -564,6 +567,10 @@ static void TestVersion(void) {
 }
 
 int main(void) {
+#ifdef PWSCRAMBLE_TEST_FORCING
+  if (pwscramble_test_force_implementation() == PWSCRAMBLE_TEST_SKIPPED)
+    return PWSCRAMBLE_TEST_SKIPPED;
+#endif
   TestRoundTripEveryLength();
   TestEncodeIsReproducibleAndSalted();
   TestEncodeErrors();

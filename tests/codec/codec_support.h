@@ -14,45 +14,57 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/arch/dispatch.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
 #include "unit_support.h"
 
 namespace pwscramble_test {
 
-// The scalar path and every vector path that this build and processor run, widest first.
-inline std::vector<pwscramble::CodecPath> EveryPath() {
-  std::vector<pwscramble::CodecPath> paths = {pwscramble::ScalarPath()};
-  for (const pwscramble::CodecPath& path : pwscramble::VectorPaths())
-    paths.push_back(path);
-  return paths;
+// Every implementation that this build and processor run, widest first, the scalar one last.
+inline std::vector<pwscramble::codec::Implementation> EveryImplementation() {
+  const pwscramble::codec::ImplementationList list = pwscramble::codec::Implementations();
+  return {list.begin(), list.end()};
 }
 
-// The password that DecodeInto (or DecodeIntoOn, given a path) reads from text, which is left as
-// it is, or nothing for a text that does not decode.
-inline std::optional<std::string> Decoded(std::string_view text,
-                                          const pwscramble::CodecPath* path = nullptr) {
-  std::uint8_t out[pwscramble::kMaxEncodedDigits / 3];
-  const int n = path == nullptr
-                    ? pwscramble::DecodeInto(text.data(), text.size(), out, sizeof out)
-                    : pwscramble::DecodeIntoOn(*path, text.data(), text.size(), out, sizeof out);
+// Every call of the codec takes the given implementation while the object lives; then the one
+// taken before again.
+class UsingImplementation {
+ public:
+  explicit UsingImplementation(pwscramble::codec::Implementation implementation)
+      : before_(pwscramble::codec::ChosenImplementation()) {
+    pwscramble::codec::ForceImplementation(implementation);
+  }
+  UsingImplementation(const UsingImplementation&) = delete;
+  UsingImplementation& operator=(const UsingImplementation&) = delete;
+  ~UsingImplementation() { pwscramble::codec::ForceImplementation(before_); }
+
+ private:
+  pwscramble::codec::Implementation before_;
+};
+
+// The password that Decode reads from text, which is left as it is, or nothing for a text that
+// does not decode.
+inline std::optional<std::string> Decoded(std::string_view text) {
+  std::uint8_t out[pwscramble::codec::kMaxEncodedDigits / 3];
+  const int n = pwscramble::codec::Decode(text.data(), text.size(), out, sizeof out);
   if (n < 0) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
 }
 
 // The encoder's text of password (0 to 255 bytes) under seed, as a string.
 inline std::string EncodeText(std::string_view password, std::uint64_t seed) {
-  char out[pwscramble::kMaxEncodedDigits + 1];
-  const std::size_t digits = pwscramble::EncodePasswordInto(TextOf(password), seed, out);
+  char out[pwscramble::codec::kMaxEncodedDigits + 1];
+  const std::size_t digits = pwscramble::codec::EncodePasswordInto(TextOf(password), seed, out);
   return std::string(out, digits);
 }
 
 // The library's sealed text of password (0 to 254 bytes) under seed, as a string.
 inline std::string SealedText(std::string_view password, std::uint64_t seed) {
-  char out[pwscramble::kMaxEncodedDigits + 1];
-  const std::size_t digits = pwscramble::EncodeBytesInto(
-      reinterpret_cast<const std::uint8_t*>(password.data()),
-      static_cast<std::uint8_t>(password.size()), seed, pwscramble::MaskDigits::kSealed, out);
+  char out[pwscramble::codec::kMaxEncodedDigits + 1];
+  const std::size_t digits =
+      pwscramble::codec::Encode(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                static_cast<std::uint8_t>(password.size()), seed,
+                                pwscramble::codec::MaskDigits::kSealed, out);
   return std::string(out, digits);
 }
 

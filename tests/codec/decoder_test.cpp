@@ -17,6 +17,10 @@
 namespace pwscramble {
 namespace {
 
+// The internal operations beside the public interface, whose names differ from them or take
+// other arguments.
+using namespace codec;  // NOLINT(google-build-using-namespace)
+
 using pwscramble_oracle::ScrambleInverse;
 using pwscramble_test::Decoded;
 using pwscramble_test::EncodeText;
@@ -150,7 +154,7 @@ TEST(Decoder, TheLongestResultFillsTheWholeText) {
   // A password that fills the whole result needs room for all of it: a byte less, and out is
   // not written.
   std::string out(255, '#');
-  EXPECT_EQ(DecodeInto(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(out.data()), 254),
+  EXPECT_EQ(Decode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(out.data()), 254),
             PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL);
   EXPECT_EQ(out, std::string(255, '#'));
 }

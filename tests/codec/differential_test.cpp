@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The decoder against the format as it is written down (format_oracle.h) on every path:
+// The decoder against the format as it is written down (format_oracle.h) on every
+// implementation:
 // generated texts of every form that reads and every form that fails, lengths 0 to 777, each
 // decoded by both; the verdict and the result must agree, and nothing may be written after the
-// password. And the path that the codec takes against the processor's own account of itself.
+// password. And the implementation that the codec takes against the processor's own account of
+// itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +14,12 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codec/arch/dispatch.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
 #include "codec_support.h"
 #include "format_oracle.h"
 
@@ -26,7 +27,7 @@
 #include <cpuid.h>
 #endif
 
-namespace pwscramble {
+namespace pwscramble::codec {
 namespace {
 
 using pwscramble_test::Visible;
@@ -137,18 +138,19 @@ struct Outcome {
 
 // The decoding of a text that stays as it is, into a painted buffer of exactly the text's bytes:
 // the result and the buffer after it, which must still be paint.
-Outcome DecodeCopyBy(const std::string& text, const CodecPath& path) {
+Outcome DecodeCopyBy(const std::string& text, Implementation implementation) {
   const std::vector<char> exact(text.begin(), text.end());
   std::string out(256, '#');
-  const int decoded = DecodeIntoOn(path, exact.data(), exact.size(),
-                                   reinterpret_cast<std::uint8_t*>(out.data()), 255);
+  const pwscramble_test::UsingImplementation taken(implementation);
+  const int decoded =
+      Decode(exact.data(), exact.size(), reinterpret_cast<std::uint8_t*>(out.data()), 255);
   if (decoded < 0) return {false, "", out};
   return {true, out.substr(0, static_cast<std::size_t>(decoded)),
           out.substr(static_cast<std::size_t>(decoded))};
 }
 
-TEST(Differential, TheDecoderGivesWhatTheFormatSaysOnEveryPath) {
-  const std::vector<CodecPath> paths = pwscramble_test::EveryPath();
+TEST(Differential, TheDecoderGivesWhatTheFormatSaysOnEveryImplementation) {
+  const std::vector<Implementation> implementations = pwscramble_test::EveryImplementation();
   std::mt19937 engine(20261222);
   std::size_t compared = 0;
   std::size_t accepted = 0;
@@ -181,32 +183,33 @@ TEST(Differential, TheDecoderGivesWhatTheFormatSaysOnEveryPath) {
     for (const std::string& text : texts) {
       const std::optional<std::string> expected = pwscramble_oracle::DecodeByFormat(text);
       accepted += expected ? 1u : 0u;
-      for (const CodecPath& path : paths) {
-        const Outcome got = DecodeCopyBy(text, path);
+      for (const Implementation implementation : implementations) {
+        const Outcome got = DecodeCopyBy(text, implementation);
+        const char* const name = NameOf(implementation);
         ++compared;
-        ASSERT_EQ(got.accepted, expected.has_value()) << path.name << ": " << Visible(text);
-        ASSERT_EQ(got.result, expected.value_or("")) << path.name << ": " << Visible(text);
+        ASSERT_EQ(got.accepted, expected.has_value()) << name << ": " << Visible(text);
+        ASSERT_EQ(got.result, expected.value_or("")) << name << ": " << Visible(text);
         ASSERT_EQ(got.after, std::string(256 - got.result.size(), '#'))
-            << path.name << ": " << Visible(text);
+            << name << ": " << Visible(text);
       }
     }
   }
   RecordProperty("decodings_compared", static_cast<int>(compared));
-  std::printf("%zu decodings compared on %zu paths, %zu of the texts accepted\n", compared,
-              paths.size(), accepted);
+  std::printf("%zu decodings compared on %zu implementations, %zu of the texts accepted\n",
+              compared, implementations.size(), accepted);
   EXPECT_GT(accepted, 4000u) << "too few accepted texts to compare results";
 }
 
-// The vector paths that the processor runs by its own account, read here apart from the codec's
-// reading: AVX2 when cpuid says AVX2 and AVX and the system saves the AVX registers (XCR0's SSE
-// and AVX bits), SSE4.1 when cpuid says SSE4.1 and SSSE3.
-struct ProcessorPaths {
+// The vector implementations that the processor runs by its own account, read here apart from
+// the codec's reading: AVX2 when cpuid says AVX2 and AVX and the system saves the AVX registers
+// (XCR0's SSE and AVX bits), SSE4.1 when cpuid says SSE4.1 and SSSE3.
+struct ProcessorRuns {
   bool avx2 = false;
   bool sse41 = false;
 };
 
-ProcessorPaths ReadProcessor() {
-  ProcessorPaths runs;
+ProcessorRuns ReadProcessor() {
+  ProcessorRuns runs;
 #if defined(__x86_64__)
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return runs;
@@ -224,27 +227,25 @@ ProcessorPaths ReadProcessor() {
   return runs;
 }
 
-TEST(Paths, TheCodecTakesTheWidestPathTheProcessorRuns) {
-  // ctest says which library the tests are linked with; run by hand, the test has nothing to check.
-  const char* const variant = std::getenv("PWSCRAMBLE_TEST_PATH");
-  if (variant == nullptr) GTEST_SKIP() << "PWSCRAMBLE_TEST_PATH is not set";
-  const std::string build = variant;
-  ProcessorPaths runs = ReadProcessor();
-  if (build == "chosen-without-avx2") runs.avx2 = false;
-#if !PWSCRAMBLE_HAVE_VECTOR_PATHS
+TEST(Implementations, TheCodecTakesTheWidestTheProcessorRuns) {
+  ProcessorRuns runs = ReadProcessor();
+#if !PWSCRAMBLE_HAVE_AVX2_TARGET
+  runs.avx2 = false;
+#endif
+#if !PWSCRAMBLE_HAVE_X86_TARGETS
   runs = {};
 #endif
-  // The vector paths listed are exactly those the processor runs, widest first.
+  // The implementations listed are exactly those the processor runs, widest first, then scalar.
   std::vector<std::string> expected;
   if (runs.avx2) expected.emplace_back("avx2");
   if (runs.sse41) expected.emplace_back("sse4.1");
+  expected.emplace_back("scalar");
   std::vector<std::string> listed;
-  for (const CodecPath& path : VectorPaths())
-    listed.emplace_back(path.name);
+  for (const Implementation implementation : Implementations())
+    listed.emplace_back(NameOf(implementation));
   EXPECT_EQ(listed, expected);
-  const std::string widest = build == "scalar" || expected.empty() ? "scalar" : expected.front();
-  EXPECT_EQ(std::string(ChosenPath().name), widest);
+  EXPECT_EQ(std::string(NameOf(ChosenImplementation())), expected.front());
 }
 
 }  // namespace
-}  // namespace pwscramble
+}  // namespace pwscramble::codec

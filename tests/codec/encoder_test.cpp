@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/arch/dispatch.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
 #include "codec/random.h"
 #include "codec_support.h"
 #include "format_oracle.h"
 
-namespace pwscramble {
+namespace pwscramble::codec {
 namespace {
 
 using pwscramble_test::EncodeText;
@@ -179,20 +179,24 @@ TEST(Encoder, MaskDigitsAreSpreadOverThreeToNine) {
   }
 }
 
-TEST(Encoder, EveryPathWritesTheSameText) {
-  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path in this build or processor";
+TEST(Encoder, EveryImplementationWritesTheSameText) {
+  const std::vector<Implementation> implementations = pwscramble_test::EveryImplementation();
+  if (implementations.size() < 2) GTEST_SKIP() << "one implementation in this build or processor";
   std::mt19937 engine(7);
   for (std::size_t length = 0; length <= 255; ++length) {
     const ShortText password = TextOf(RandomBytes(engine, length));
     for (std::uint64_t seed : {0ull, 3ull, 0xDEADBEEFull}) {
-      char scalar[kMaxEncodedDigits + 1];
       for (const MaskDigits masks : {MaskDigits::kDrawn, MaskDigits::kSealed}) {
-        const std::size_t digits = EncodeOn(ScalarPath(), password, seed, masks, scalar);
-        for (const CodecPath& path : VectorPaths()) {
-          char vector[kMaxEncodedDigits + 1];
-          ASSERT_EQ(EncodeOn(path, password, seed, masks, vector), digits) << path.name;
-          ASSERT_EQ(std::string(vector, digits + 1), std::string(scalar, digits + 1))
-              << path.name << ": length " << length << " seed " << seed << " sealed "
+        char scalar[kMaxEncodedDigits + 1];
+        const std::size_t digits =
+            scalar::Encode(password.bytes + 1, password.bytes[0], seed, masks, scalar);
+        for (const Implementation implementation : implementations) {
+          const pwscramble_test::UsingImplementation taken(implementation);
+          char other[kMaxEncodedDigits + 1];
+          ASSERT_EQ(Encode(password.bytes + 1, password.bytes[0], seed, masks, other), digits)
+              << NameOf(implementation);
+          ASSERT_EQ(std::string(other, digits + 1), std::string(scalar, digits + 1))
+              << NameOf(implementation) << ": length " << length << " seed " << seed << " sealed "
               << (masks == MaskDigits::kSealed);
         }
       }
@@ -201,4 +205,4 @@ TEST(Encoder, EveryPathWritesTheSameText) {
 }
 
 }  // namespace
-}  // namespace pwscramble
+}  // namespace pwscramble::codec

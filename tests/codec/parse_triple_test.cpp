@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "codec/decoder_core.h"
+#include "codec/arch/dispatch.h"
+#include "codec/decoder.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
 #include "codec_support.h"
 #include "format_oracle.h"
 
-namespace pwscramble {
+namespace pwscramble::codec {
 
-// A path as the tests' names show it; found through its type's namespace.
-void PrintTo(const CodecPath& path, std::ostream* out) {
-  *out << path.name;
+// An implementation as the tests' names show it; found through its type's namespace.
+void PrintTo(Implementation implementation, std::ostream* out) {
+  *out << NameOf(implementation);
 }
 
 namespace {
@@ -38,7 +38,7 @@ Reading Parse(const std::string& three) {
   std::memcpy(buffer, three.data(), 3);
   buffer[3] = '1';
   buffer[4] = '1';
-  const int value = decoding::TripleValue(buffer);
+  const int value = TripleValue(buffer);
   return {value >= 0, static_cast<std::uint8_t>(value)};
 }
 
@@ -177,7 +177,7 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
         const auto c2 = static_cast<std::uint8_t>(c);
         const char triple[3] = {static_cast<char>(c0), static_cast<char>(c1),
                                 static_cast<char>(c2)};
-        const int value = decoding::TripleValue(triple);
+        const int value = TripleValue(triple);
         const std::optional<std::uint8_t> expected = pwscramble_oracle::TripleByRule(c0, c1, c2);
         const bool agrees = expected ? value == *expected : value == PWSCRAMBLE_ERROR_NOT_ENCODED;
         if (!agrees && ++mismatches <= 10)
@@ -188,23 +188,23 @@ TEST(ParseTriple, AgreesWithTheFormsOnEveryThreeBytes) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// One test a path, so that the paths' runs of this, the longest test, go side by side.
-class EveryPathReads : public testing::TestWithParam<CodecPath> {};
+// One test an implementation, so that their runs of this, the longest test, go side by side.
+class EveryImplementationReads : public testing::TestWithParam<Implementation> {};
 
-INSTANTIATE_TEST_SUITE_P(ParseTriple, EveryPathReads,
-                         testing::ValuesIn(pwscramble_test::EveryPath()),
-                         [](const testing::TestParamInfo<CodecPath>& path) {
-                           std::string name = path.param.name;
+INSTANTIATE_TEST_SUITE_P(ParseTriple, EveryImplementationReads,
+                         testing::ValuesIn(pwscramble_test::EveryImplementation()),
+                         [](const testing::TestParamInfo<Implementation>& implementation) {
+                           std::string name = NameOf(implementation.param);
                            for (char& c : name)
                              if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
                            return name;
                          });
 
-TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
+TEST_P(EveryImplementationReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
   // Each three bytes stand at one place of 32, 24 or 12 triples that are otherwise all "917", so
-  // that a vector path meets them in every lane and part of its vectors of either width: the
-  // path reads them like the forms table, or stops right before them.
-  const CodecPath& path = GetParam();
+  // that a vector implementation meets them in every lane and part of its vectors of either
+  // width: it reads them like the forms table, or stops right before them.
+  const pwscramble_test::UsingImplementation taken(GetParam());
   constexpr std::size_t kTriples = 32;
   std::string unread;
   for (std::size_t t = 0; t < kTriples; ++t)
@@ -214,7 +214,8 @@ TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
     const auto c0 = static_cast<std::uint8_t>(bytes >> 16);
     const auto c1 = static_cast<std::uint8_t>(bytes >> 8);
     const auto c2 = static_cast<std::uint8_t>(bytes);
-    // 32 triples fill the vector path's groups; 12 and 24 make its two last groups overlap.
+    // 32 triples fill the vector implementations' groups; 12 and 24 make its two last groups
+    // overlap.
     const std::size_t count = bytes % 3 == 0 ? kTriples : bytes % 3 == 1 ? 12 : 24;
     const std::size_t place = (bytes ^ (bytes >> 5)) % count;
     char text[3 * kTriples];
@@ -226,7 +227,7 @@ TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
     std::uint8_t out[kTriples];
     std::memset(out, 17, sizeof out);
     out[place] = 0;
-    const std::size_t read = ReadTriplesOn(path, text, count, out);
+    const std::size_t read = ReadTriples(text, count, out);
     const bool encoderForm = c0 >= '0' && c1 >= '0' && c1 <= '9' && c2 >= '0' && c2 <= '9';
     bool agrees = read == (encoderForm ? count : place);
     for (std::size_t t = 0; t < count && agrees; ++t)
@@ -239,13 +240,13 @@ TEST_P(EveryPathReads, EveryThreeBytesInTheEncodersFormAndStopsAtAnyOther) {
       agrees = expected && out[place] == *expected;
     }
     if (!agrees && ++mismatches <= 10)
-      ADD_FAILURE() << path.name << ": "
+      ADD_FAILURE() << NameOf(GetParam()) << ": "
                     << Visible(std::string{static_cast<char>(c0), static_cast<char>(c1),
                                            static_cast<char>(c2)})
                     << " at triple " << place << " of " << count << ": read " << read;
   }
-  EXPECT_EQ(mismatches, 0) << path.name;
+  EXPECT_EQ(mismatches, 0) << NameOf(GetParam());
 }
 
 }  // namespace
-}  // namespace pwscramble
+}  // namespace pwscramble::codec

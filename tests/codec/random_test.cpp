@@ -7,7 +7,7 @@
 
 #include "codec/random.h"
 
-namespace pwscramble {
+namespace pwscramble::codec {
 namespace {
 
 TEST(RandomSource, IsSplitMix64) {
@@ -114,4 +114,4 @@ TEST(EncodingDraws, SaltsAndMaskDigitsAreUniformOverConsecutiveSeeds) {
 }
 
 }  // namespace
-}  // namespace pwscramble
+}  // namespace pwscramble::codec

@@ -8,12 +8,13 @@
 #include <random>
 #include <string>
 
+#include "codec/decoder.h"
+#include "codec/format.h"
 #include "codec/internal.h"
-#include "codec/steps.h"
 #include "codec_support.h"
 #include "format_oracle.h"
 
-namespace pwscramble {
+namespace pwscramble::codec {
 namespace {
 
 // The forward scramble by the codec's steps: each position's step, then the reversal.
@@ -73,7 +74,7 @@ TEST(Scramble, TheScalarUnscramblingUndoesTheTableAtEveryLengthAndWritesNoMore) 
       body[k] = static_cast<std::uint8_t>(scrambled.bytes[k] ^ (k % 2 == 0 ? evenSalt : oddSalt));
     std::uint8_t out[256 + 16];
     std::memset(out, '#', sizeof out);
-    UnscrambleBodyScalar(body, static_cast<std::uint8_t>(length), evenSalt, oddSalt, out);
+    scalar::UnscrambleBody(body, static_cast<std::uint8_t>(length), evenSalt, oddSalt, out);
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), length), password)
         << "length " << length;
     for (std::size_t i = length; i < sizeof out; ++i)
@@ -82,4 +83,4 @@ TEST(Scramble, TheScalarUnscramblingUndoesTheTableAtEveryLengthAndWritesNoMore) 
 }
 
 }  // namespace
-}  // namespace pwscramble
+}  // namespace pwscramble::codec

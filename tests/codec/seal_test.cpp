@@ -16,6 +16,10 @@
 namespace pwscramble {
 namespace {
 
+// The internal operations beside the public interface, whose names differ from them or take
+// other arguments.
+using namespace codec;  // NOLINT(google-build-using-namespace)
+
 using pwscramble_test::EncodeText;
 using pwscramble_test::SealedText;
 

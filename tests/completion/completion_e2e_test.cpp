@@ -51,7 +51,8 @@ TEST(Completion, OffersWhatEachProgramTakes) {
       {"an option", "pwscramble-encode", "--pr", "--prompt\n"},
       {"an option that takes a value", "pwscramble-encode", "--o", "--output=\n"},
       {"options of one start", "pwscramble-decode", "--ver", "--verify=\n--version\n"},
-      {"every option", "pwscramble-decode", "--", "--check\n--verify=\n--help\n--version\n"},
+      {"every option", "pwscramble-decode", "--",
+       "--check\n--sealed\n--verify=\n--password-fd=\n--help\n--version\n"},
       {"a file after =", "pwscramble-decode", "--verify=" + start, stored + "\n"},
       {"a file after -o", "pwscramble-encode", "-o " + start, stored + "\n"},
       {"a file operand", "pwscramble-encode", "--prompt " + start, stored + "\n"},
@@ -59,6 +60,7 @@ TEST(Completion, OffersWhatEachProgramTakes) {
       {"the file of --env", "pwscramble-exec", "--env=PW=" + start, stored + "\n"},
       {"the file of --fd N=", "pwscramble-exec", "--fd 3=" + start, stored + "\n"},
       {"no file for a name", "pwscramble-exec", "--env=PW", ""},
+      {"no file for a descriptor", "pwscramble-decode", "--password-fd=" + start, ""},
       {"the file of --stdin", "pwscramble-exec", "--stdin " + start, stored + "\n"},
   };
   for (const Case& c : cases) {

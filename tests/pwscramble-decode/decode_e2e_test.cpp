@@ -57,6 +57,8 @@ std::string NoLine(std::string_view name) {
 }
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
+const char* const kBlankBefore = pwscramble_strerror(PWSCRAMBLE_ERROR_BLANK_BEFORE);
+const char* const kBlankInLine = pwscramble_strerror(PWSCRAMBLE_ERROR_BLANK_IN_LINE);
 
 // A text of 258 triples, the longest the decoder reads, that decodes to a non-empty password:
 // both salts 0, the length 5, and each of the other 255 body triples 123.
@@ -122,12 +124,23 @@ std::vector<LinesCase> LinesCases() {
       // Its password would take two output lines, and the next input line's would be a third.
       {"line_feed_in_password", Encode("two\nlines") + "\n" + b + "\n", "\nbravo\n",
        Rejected("stdin", 1, "password holds a line feed"), 1},
-      {"blank_lines", a + "\n\n" + b + "\n\r\n", "alpha\n\nbravo\n\n",
-       Rejected("stdin", 2) + Rejected("stdin", 4), 1},
+      // Blank lines at the end, which editors leave, are no lines; one before a line is refused.
+      {"blank_lines", a + "\n\n" + b + "\n\r\n \t\n", "alpha\n\nbravo\n",
+       Rejected("stdin", 2, kBlankBefore), 1},
+      {"blank_lines_before_the_first", "\n \n" + a + "\n", "\n\nalpha\n",
+       Rejected("stdin", 1, kBlankBefore) + Rejected("stdin", 2, kBlankBefore), 1},
+      {"blank_lines_alone", std::string(kMark) + "\n\r\n \n", "", NoLine("stdin"), 1},
+      {"a_comment_line", "# the database\n" + a + "\n", "\nalpha\n",
+       Rejected("stdin", 1, pwscramble_strerror(PWSCRAMBLE_ERROR_COMMENT_LINE)), 1},
+      // Within a line the decoder would read a blank as a separator; one rule refuses it.
+      {"a_tab_after_the_text", a + "\t\n" + b + "\n", "\nbravo\n",
+       Rejected("stdin", 1, kBlankInLine), 1},
+      {"the_self_test_line", a + "\r\ntesting:  okay.\r\n", "alpha\n\n",
+       Rejected("stdin", 2, pwscramble_strerror(PWSCRAMBLE_ERROR_SELF_TEST_LINE)), 1},
       {"damaged_line", a + "\n" + damaged + "\n" + c + "\n", "alpha\n\ncharlie\n",
        Rejected("stdin", 2), 1},
       {"empty_password", Encode("") + "\n" + a + "\n", "\nalpha\n", Rejected("stdin", 1), 1},
-      {"a_blank_before_the_text", " " + a + "\n", "\n", Rejected("stdin", 1), 1},
+      {"a_blank_before_the_text", " " + a + "\n", "\n", Rejected("stdin", 1, kBlankInLine), 1},
       {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "\nbravo\n",
        Rejected("stdin", 1), 1},
       {"two_line_ends", a + "\r\r\n", "\n", Rejected("stdin", 1), 1},
@@ -212,7 +225,7 @@ TEST_F(DecodeFiles, ReadsFilesAndStandardInputInOrder) {
   const Outcome outcome = RunDecoder({one, "-", two}, Encode("second") + "\n");
   EXPECT_EQ(outcome.out, "first\n\nsecond\n\nthird\n");
   // Line numbers count within each input.
-  EXPECT_EQ(outcome.err, Rejected(one, 2) + Rejected(two, 1));
+  EXPECT_EQ(outcome.err, Rejected(one, 2) + Rejected(two, 1, kBlankBefore));
   EXPECT_EQ(outcome.status, 1);
 }
 
@@ -222,7 +235,7 @@ TEST_F(DecodeFiles, AnEmptyFileIsReportedAmongOthers) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{empty, one}, std::vector<std::string>{"--check", empty, one}}) {
     const Outcome outcome = RunDecoder(args, "");
-    EXPECT_EQ(outcome.out, args[0] == "--check" ? "" : "first\n");
+    EXPECT_EQ(outcome.out, args[0] == "--check" ? one + ":1: sealed\n" : "first\n");
     EXPECT_EQ(outcome.err, NoLine(empty));
     EXPECT_EQ(outcome.status, 1);
   }
@@ -234,10 +247,13 @@ TEST_F(DecodeFiles, UnreadableFilesAreReportedAndSkipped) {
   const std::string encoded = Encode("never an argument");
   const Outcome outcome = RunDecoder({missing, good, dir_, encoded}, "");
   EXPECT_EQ(outcome.out, "kept\n");
-  // The encoded text given as an argument is only a file name that does not exist.
+  // The encoded text given as an argument names no file: the message says where lines come
+  // from, and does not repeat the digits.
   EXPECT_EQ(outcome.err, "pwscramble-decode: " + missing + ": " + std::strerror(ENOENT) + "\n" +
                              "pwscramble-decode: " + dir_ + ": " + std::strerror(EISDIR) + "\n" +
-                             "pwscramble-decode: " + encoded + ": " + std::strerror(ENOENT) + "\n");
+                             "pwscramble-decode: an argument of digits names no file: encoded "
+                             "lines are read from files or standard input, never from the "
+                             "command line\n");
   EXPECT_EQ(outcome.status, 2);
 }
 
@@ -254,9 +270,27 @@ TEST_F(DecodeFiles, DoubleDashEndsOptions) {
 struct CheckCase {
   const char* name;
   std::string input;
+  std::string out;  // "N" for "stdin:N: sealed", "N-" for "stdin:N: not sealed", one a line
   std::string err;
   int status;
+  std::vector<std::string> args = {"--check"};
 };
+
+// The report of --check on standard output: "1 2- 3" gives lines 1 and 3 sealed, 2 not.
+std::string SealReport(std::string_view lines) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    std::size_t end = lines.find(' ', at);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view number = lines.substr(at, end - at);
+    const bool sealed = number.back() != '-';
+    if (!sealed) number.remove_suffix(1);
+    out += "stdin:" + std::string(number) + (sealed ? ": sealed\n" : ": not sealed\n");
+    at = end + 1;
+  }
+  return out;
+}
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
@@ -264,12 +298,13 @@ void PrintTo(const CheckCase& c, std::ostream* os) {
 
 class DecodeCheck : public ::testing::TestWithParam<CheckCase> {};
 
-// --check writes no password, whatever the lines hold, and reports each line that is not exactly
-// what the encoder writes, even one that would decode.
+// --check writes no password, whatever the lines hold: it tells of each line in the encoder's
+// form whether it is sealed, and reports each line that is not exactly what the encoder writes,
+// even one that would decode. With --sealed a line that is not sealed is refused too.
 TEST_P(DecodeCheck, ReportsLinesNotInTheEncodersForm) {
   const CheckCase& c = GetParam();
-  const Outcome outcome = RunDecoder({"--check"}, c.input);
-  EXPECT_EQ(outcome.out, "");
+  const Outcome outcome = RunDecoder(c.args, c.input);
+  EXPECT_EQ(outcome.out, SealReport(c.out));
   EXPECT_EQ(outcome.err, c.err);
   EXPECT_EQ(outcome.status, c.status);
 }
@@ -278,27 +313,53 @@ std::string NotInForm(int line) {
   return "pwscramble-decode: stdin:" + std::to_string(line) + ": not in the encoder's form\n";
 }
 
+// A line of the original tool's form, whose mask digits are drawn: a sealed line with one mask
+// digit changed, which decodes as before and is still in the encoder's form.
+std::string Unsealed(const std::string& sealed) {
+  std::string line = sealed;
+  for (std::size_t i = 6; i + 3 < line.size(); i += 3) {
+    if (line[i] >= '3' && line[i] <= '9') {
+      line[i] = line[i] == '9' ? '3' : static_cast<char>(line[i] + 1);
+      return line;
+    }
+  }
+  ADD_FAILURE() << "no mask digit in " << sealed;
+  return line;
+}
+
 std::vector<CheckCase> CheckCases() {
   const std::string a = Encode("alpha", 1);
   const std::string all = Encode(AllBytesButLineFeed(), 2);
+  const std::string unsealed = Unsealed(a);
   std::string damaged = a;
   damaged[7] = 'x';
   // A body triple more than the length says, before the tail salt: it still decodes to "alpha".
   const std::string surplus = a.substr(0, a.size() - 3) + "123" + a.substr(a.size() - 3);
   const std::string longest = LongestText();
+  const std::string notSealed =
+      std::string(": ") + pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED) + "\n";
   return {
-      {"exact_lines", a + "\n" + all + "\r\n" + a, "", 0},
-      {"empty_input", "", NoLine("stdin"), 1},
-      {"byte_order_mark", std::string(kMark) + a + "\n", "", 0},
-      {"line_feed_in_password", a + "\n" + Encode("two\nlines", 4) + "\n",
+      {"exact_lines", a + "\n" + all + "\r\n" + a, "1 2 3", "", 0},
+      {"empty_input", "", "", NoLine("stdin"), 1},
+      {"byte_order_mark", std::string(kMark) + a + "\n", "1", "", 0},
+      {"blank_lines_at_the_end", a + "\n\n \r\n", "1", "", 0},
+      {"line_feed_in_password", a + "\n" + Encode("two\nlines", 4) + "\n", "1",
        "pwscramble-decode: stdin:2: password holds a line feed\n", 1},
-      {"blank_and_damaged", a + "\n\n" + damaged + "\n" + " " + a + "\n",
+      {"blank_and_damaged", a + "\n\n" + damaged + "\n" + " " + a + "\n", "1",
        NotInForm(2) + NotInForm(3) + NotInForm(4), 1},
-      {"decodable_but_not_exact", surplus + "\n" + longest + "\n" + a + "\r\r\n",
+      {"decodable_but_not_exact", surplus + "\n" + longest + "\n" + a + "\r\r\n", "",
        NotInForm(1) + NotInForm(2) + NotInForm(3), 1},
-      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", NotInForm(1), 1},
-      {"empty_password", a + "\n" + Encode("", 3) + "\n",
+      {"huge_line", std::string(100000, '1') + "\n" + a + "\n", "2", NotInForm(1), 1},
+      {"empty_password", a + "\n" + Encode("", 3) + "\n", "1",
        "pwscramble-decode: stdin:2: blank password\n", 1},
+      // Not sealed passes --check, and is refused with --sealed.
+      {"not_sealed", a + "\n" + unsealed + "\n", "1 2-", "", 0},
+      {"not_sealed_refused",
+       a + "\n" + unsealed + "\n",
+       "1 2-",
+       "pwscramble-decode: stdin:2" + notSealed,
+       1,
+       {"--check", "--sealed"}},
   };
 }
 
@@ -308,8 +369,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DecodeCheck, ::testing::ValuesIn(CheckCases()),
 TEST_F(DecodeFiles, CheckNamesEachFileAndWritesNothing) {
   const std::string one = File("one", Encode("first") + "\n" + "123\n");
   const std::string missing = dir_ + "/missing";
-  const Outcome outcome = RunDecoder({one, "--check", "-", missing}, Encode("second") + "\n\n");
-  EXPECT_EQ(outcome.out, "");
+  const Outcome outcome =
+      RunDecoder({one, "--check", "-", missing}, Encode("second") + "\n\n" + Encode("third"));
+  EXPECT_EQ(outcome.out, one + ":1: sealed\nstdin:1: sealed\nstdin:3: sealed\n");
   EXPECT_EQ(outcome.err, "pwscramble-decode: " + one + ":2: not in the encoder's form\n" +
                              "pwscramble-decode: stdin:2: not in the encoder's form\n" +
                              "pwscramble-decode: " + missing + ": " + std::strerror(ENOENT) + "\n");
@@ -330,7 +392,7 @@ std::vector<OptionCase> DecodeOptionCases() {
       {"help", {"--help"}, "Usage: pwscramble-decode [OPTION]... [FILE]...\n", false, "", 0},
       {"abbreviated", {"--hel"}, "Usage: pwscramble-decode [OPTION]... [FILE]...\n", false, "", 0},
       {"version_after_an_operand", {"-", "--vers"}, version, true, "", 0},
-      {"check_abbreviated", {"--ch"}, "", true, "", 0},
+      {"check_abbreviated", {"--ch"}, "stdin:1: sealed\n", true, "", 0},
       {"ambiguous",
        {"--ver"},
        "",

@@ -105,12 +105,13 @@ TEST(VerifyStored, AFileWithoutOneUsablePasswordIsTrouble) {
     std::string err;             // after "pwscramble-decode: " and the path
     const char* path = nullptr;  // a file of bytes in the folder when nullptr
   };
-  const std::string longer = ": longer than any stored password file (more than 4096 bytes)\n";
+  const std::string longer =
+      std::string(": ") + pwscramble_strerror(PWSCRAMBLE_ERROR_FILE_TOO_LARGE) + "\n";
   const Case cases[] = {
       {"empty", "", ": no encoded line\n"},
       {"two lines", Encode("one") + "\n" + Encode("two") + "\n", ":2: more than one line\n"},
-      {"damaged", "123456\n", ": not an encoded password\n"},
-      {"the empty password", Encode("") + "\n", ": blank password\n"},
+      {"damaged", "123456\n", ":1: not an encoded password\n"},
+      {"the empty password", Encode("") + "\n", ":1: blank password\n"},
       {"over the limit", Encode("one") + std::string(4096, '\n'), longer},
       // Read no further than the limit, so refused at once.
       {"a line that never ends", "", longer, "/dev/zero"},

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,7 +54,7 @@ class ExecFiles : public ::testing::Environment {
     folder_->File("a", Encode("alpha") + "\n");
     folder_->File("b", Encode("bravo", 6) + "\r\n");
     folder_->File("c", "\xEF\xBB\xBF" + Encode("charlie", 7));
-    folder_->File("d", "\n" + Encode("delta", 8) + "\n\n");
+    folder_->File("d", Encode("delta", 8) + "\n\n \t\n");
     folder_->File("zero", Encode(std::string("nul\0inside", 10)) + "\n");
     folder_->File("lf", Encode("two\nlines") + "\n");
     folder_->File("empty", "");
@@ -208,14 +207,14 @@ std::vector<ExecCase> ExecCases() {
        {"--env=PW=damaged"},
        {},
        "",
-       prefix + "damaged: not an encoded password\n",
+       prefix + "damaged:1: not an encoded password\n",
        125,
        false},
       {"blank_password",
        {"--env=PW=blank_password"},
        {},
        "",
-       prefix + "blank_password: blank password\n",
+       prefix + "blank_password:1: blank password\n",
        125,
        false},
       {"missing_file",
@@ -229,14 +228,14 @@ std::vector<ExecCase> ExecCases() {
        {"--env=PW=zero"},
        {},
        "",
-       prefix + "zero: password holds a zero byte, which no environment variable can\n",
+       prefix + "zero:1: password holds a zero byte, which no environment variable can\n",
        125,
        false},
       {"line_feed_on_a_pipe",
        {"--fd=3=lf"},
        {},
        "",
-       prefix + "lf: password holds a line feed (--no-newline gives its bytes alone)\n",
+       prefix + "lf:1: password holds a line feed (--no-newline gives its bytes alone)\n",
        125,
        false},
       // Nothing runs unless every file is usable, whichever comes first.
@@ -462,7 +461,7 @@ TEST(ExecCommand, NewlineRuleAtEveryPasswordLength) {
     const Outcome refused = run({"--fd=3=lf"}, {});
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
-              "pwscramble-exec: lf: password holds a line feed (--no-newline gives its bytes "
+              "pwscramble-exec: lf:1: password holds a line feed (--no-newline gives its bytes "
               "alone)\n");
     EXPECT_EQ(refused.status, 125);
   }
@@ -524,9 +523,9 @@ TEST(ExecOptions, HelpAndVersion) {
 TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
   const std::string password(254, 'p');
   const std::string line = Encode(password) + "\r\n";
-  const std::string longer =
-      "pwscramble-exec: stdin: longer than any stored password file "
-      "(more than 4096 bytes)\n";
+  const std::string larger =
+      std::string(": ") + pwscramble_strerror(PWSCRAMBLE_ERROR_FILE_TOO_LARGE) + "\n";
+  const std::string longer = "pwscramble-exec: stdin" + larger;
   struct Case {
     const char* what;
     std::string file;   // "-": standard input, holding bytes
@@ -543,11 +542,8 @@ TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
       {"blank lines far over the limit", "-", line + std::string(1 << 20, '\n'), longer, 125, 4097},
       {"one line far over the limit", "-", std::string(1 << 20, '7'), longer, 125, 4097},
       {"a line longer than any encoded line, within the limit", "-", std::string(1000, '7') + "\n",
-       "pwscramble-exec: -: not an encoded password\n", 125, 1001},
-      {"a line that never ends", "/dev/zero", "",
-       "pwscramble-exec: /dev/zero: longer than any stored password file (more than 4096 "
-       "bytes)\n",
-       125, -1},
+       "pwscramble-exec: stdin:1: not an encoded password\n", 125, 1001},
+      {"a line that never ends", "/dev/zero", "", "pwscramble-exec: /dev/zero" + larger, 125, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,8 +570,30 @@ TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
 // The private files' paths, which hold the process's id and a descriptor's number, as the probe
 // writes the one it knows to be its own: /proc/PID/fd/N.
 std::string WithoutNumbers(const std::string& out) {
-  static const std::regex kPath("/proc/[0-9]+/fd/[0-9]+");
-  return std::regex_replace(out, kPath, "/proc/PID/fd/N");
+  // By hand rather than with <regex>, whose code GCC warns of in optimised sanitizer builds.
+  const auto digits = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < out.size() && out[end] >= '0' && out[end] <= '9')
+      ++end;
+    return end - at;
+  };
+  std::string result;
+  constexpr std::string_view kProc = "/proc/";
+  constexpr std::string_view kFd = "/fd/";
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t pid =
+        out.compare(at, kProc.size(), kProc) == 0 ? digits(at + kProc.size()) : 0;
+    const std::size_t fdAt = at + kProc.size() + pid;
+    const std::size_t fd =
+        pid > 0 && out.compare(fdAt, kFd.size(), kFd) == 0 ? digits(fdAt + kFd.size()) : 0;
+    if (fd > 0) {
+      result += "/proc/PID/fd/N";
+      at = fdAt + kFd.size() + fd;
+    } else {
+      result += out[at++];
+    }
+  }
+  return result;
 }
 
 struct FileCase {
@@ -676,14 +694,14 @@ std::vector<FileCase> FileCases() {
        {},
        {},
        "",
-       prefix + "lf: password holds a line feed (--no-newline gives its bytes alone)\n",
+       prefix + "lf:1: password holds a line feed (--no-newline gives its bytes alone)\n",
        125},
       {"bad_file_among_private_ones",
        {"--file-arg=a", "--file-env=PW=damaged"},
        {"{}"},
        {},
        "",
-       prefix + "damaged: not an encoded password\n",
+       prefix + "damaged:1: not an encoded password\n",
        125},
       {"no_placeholder",
        {"--file-arg=a"},

@@ -29,22 +29,23 @@ inline std::uint8_t RotateLeftByBits(std::uint8_t value, unsigned count) {
 // The first rule of the rotation schedule that matches position i.
 inline std::size_t RuleOf(std::size_t i) {
   std::size_t r = 0;
-  while (i % pwscramble::RotationSchedule[r].divisor != 0)
+  while (i % pwscramble::codec::RotationSchedule[r].divisor != 0)
     ++r;
   return r;
 }
 
 // The rotation of position i, as a count of bits to the left.
 inline unsigned LeftRotationOf(std::size_t i) {
-  const pwscramble::RotationRule& rule = pwscramble::RotationSchedule[RuleOf(i)];
-  return rule.direction == pwscramble::RotationDirection::kLeft ? rule.amount : 8u - rule.amount;
+  const pwscramble::codec::RotationRule& rule = pwscramble::codec::RotationSchedule[RuleOf(i)];
+  return rule.direction == pwscramble::codec::RotationDirection::kLeft ? rule.amount
+                                                                       : 8u - rule.amount;
 }
 
 inline bool MixesLength(std::size_t i) {
-  return i % pwscramble::LengthMixRule.period == pwscramble::LengthMixRule.residue;
+  return i % pwscramble::codec::LengthMixRule.period == pwscramble::codec::LengthMixRule.residue;
 }
 
-inline void Reverse(pwscramble::ShortText& text) {
+inline void Reverse(pwscramble::codec::ShortText& text) {
   const std::uint8_t n = text.bytes[0];
   for (std::size_t i = 1; i <= n / 2; ++i) {
     const std::uint8_t swapped = text.bytes[i];
@@ -56,7 +57,7 @@ inline void Reverse(pwscramble::ShortText& text) {
 // The forward scramble of bytes 1 to n (n = byte 0) in place: at each position in ascending
 // order the length mix where the rule selects it, then the first matching rule's rotation; then
 // the content is reversed. Byte 0 and the bytes after n are neither read nor written.
-inline void ScrambleForward(pwscramble::ShortText& text) {
+inline void ScrambleForward(pwscramble::codec::ShortText& text) {
   const std::uint8_t n = text.bytes[0];
   for (std::size_t i = 1; i <= n; ++i) {
     std::uint8_t b = text.bytes[i];
@@ -67,7 +68,7 @@ inline void ScrambleForward(pwscramble::ShortText& text) {
 }
 
 // The inverse: the reversal first, then at each position the rotation back and the length mix.
-inline void ScrambleInverse(pwscramble::ShortText& text) {
+inline void ScrambleInverse(pwscramble::codec::ShortText& text) {
   const std::uint8_t n = text.bytes[0];
   Reverse(text);
   for (std::size_t i = 1; i <= n; ++i) {
@@ -124,7 +125,7 @@ inline std::optional<std::uint8_t> TripleByRule(std::string_view three) {
 // when it is even; a length beyond the body's other bytes is no text; the password is the
 // inverse scramble of the first length bytes after the length byte.
 inline std::optional<std::string> DecodeByFormat(std::string_view text) {
-  if (text.size() % 3 != 0 || text.size() < 9 || text.size() > pwscramble::kMaxEncodedDigits)
+  if (text.size() % 3 != 0 || text.size() < 9 || text.size() > pwscramble::codec::kMaxEncodedDigits)
     return std::nullopt;
   std::vector<std::uint8_t> values;
   for (std::size_t at = 0; at < text.size(); at += 3) {
@@ -136,7 +137,7 @@ inline std::optional<std::string> DecodeByFormat(std::string_view text) {
   const std::uint8_t salts[2] = {values.front(), values.back()};  // [k % 2] for body byte k
   const auto length = static_cast<std::uint8_t>(values[1] ^ salts[1]);
   if (length > bodyCount - 1) return std::nullopt;
-  pwscramble::ShortText work{};
+  pwscramble::codec::ShortText work{};
   work.bytes[0] = length;
   for (std::size_t k = 2; k <= std::size_t{length} + 1; ++k)
     work.bytes[k - 1] = static_cast<std::uint8_t>(values[k] ^ salts[k % 2]);

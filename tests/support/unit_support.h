@@ -15,8 +15,8 @@
 namespace pwscramble_test {
 
 // A ShortText holding bytes (at most 255 of them); the bytes after its length are zero.
-inline pwscramble::ShortText TextOf(std::string_view bytes) {
-  pwscramble::ShortText text{};
+inline pwscramble::codec::ShortText TextOf(std::string_view bytes) {
+  pwscramble::codec::ShortText text{};
   const std::size_t n = bytes.size() < 255 ? bytes.size() : 255;
   for (std::size_t i = 0; i < n; ++i)
     text.bytes[i + 1] = static_cast<std::uint8_t>(bytes[i]);
@@ -25,7 +25,7 @@ inline pwscramble::ShortText TextOf(std::string_view bytes) {
 }
 
 // The content bytes of text, bytes 1 to its length.
-inline std::string StringOf(const pwscramble::ShortText& text) {
+inline std::string StringOf(const pwscramble::codec::ShortText& text) {
   return std::string(reinterpret_cast<const char*>(text.bytes + 1), text.bytes[0]);
 }
 

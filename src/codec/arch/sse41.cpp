@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The vector path for x86-64 processors with SSE4.1 (and SSSE3's byte shuffle) but no AVX2,
+// The implementation for x86-64 processors with SSE4.1 (and SSSE3's byte shuffle) but no AVX2,
 // built with a target attribute so that the rest of the library runs on any x86-64 processor:
-// the layer of operations under the vector loops (vector_kernels.h), where a pair of 128-bit
+// the layer of operations under the vector loops (kernels.h), where a pair of 128-bit
 // registers holds the two groups of 16 triples that AVX2 holds in the lanes of one.
-#include "codec/paths.h"
+#include "codec/arch/dispatch.h"
 
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
+#if PWSCRAMBLE_HAVE_X86_TARGETS
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/decoder_core.h"
-#include "codec/internal.h"
-
 #define PWSCRAMBLE_VECTOR_TARGET __attribute__((target("sse4.1")))
 #define PWSCRAMBLE_VECTOR_NAMESPACE sse41
 
-namespace pwscramble::sse41 {
+namespace pwscramble::codec::sse41 {
 
 namespace {
 
@@ -164,35 +161,8 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
 
 }  // namespace
 
-}  // namespace pwscramble::sse41
+}  // namespace pwscramble::codec::sse41
 
-#include "codec/vector_kernels.h"
+#include "codec/arch/kernels.h"
 
-namespace pwscramble {
-
-PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesSse41(const char* text, std::size_t count,
-                                                      std::uint8_t* out) noexcept {
-  return sse41::ReadTriplesIn(text, count, out);
-}
-
-PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeSse41(const std::uint8_t* password, std::uint8_t length,
-                                                 std::uint64_t seed, MaskDigits masks,
-                                                 char* out) noexcept {
-  return sse41::EncodeIn(password, length, seed, masks, out);
-}
-
-PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodySse41(const std::uint8_t* body, std::uint8_t n,
-                                                  std::uint8_t evenSalt, std::uint8_t oddSalt,
-                                                  std::uint8_t* out) noexcept {
-  sse41::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
-}
-
-// The decoder's instantiation for this path, flattened as the AVX2 path's is.
-PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoSse41(
-    const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
-  return decoding::DecodeInto<PathKind::kSse41>(text, n, out, outSize);
-}
-
-}  // namespace pwscramble
-
-#endif  // PWSCRAMBLE_HAVE_VECTOR_PATHS
+#endif  // PWSCRAMBLE_HAVE_X86_TARGETS

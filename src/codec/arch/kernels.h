@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The vector paths' loops, written once for every vector target over a small layer of
-// operations that each target's file defines first: a type Vec of two 16-byte groups (a lane
-// each) and the operations below on it. Each target's file (vector_avx2.cpp, vector_sse41.cpp)
+// The vector implementations' loops and entry points, written once for every vector target over
+// a small layer of operations that each target's file defines first: a type Vec of two 16-byte
+// groups (a lane each) and the operations below on it. Each target's file (avx2.cpp, sse41.cpp)
 // defines PWSCRAMBLE_VECTOR_TARGET (its target attribute) and PWSCRAMBLE_VECTOR_NAMESPACE (a
 // namespace of its own) and then includes this header, once, without an include guard, so that
 // every function here is built for that target alone: an inline function shared by two targets'
@@ -24,19 +24,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/arch/dispatch.h"
 #include "codec/clear.h"
+#include "codec/decoder.h"
+#include "codec/encoder.h"
+#include "codec/format.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
 #include "codec/random.h"
-#include "codec/seal.h"
-#include "codec/steps.h"
 
-namespace pwscramble::PWSCRAMBLE_VECTOR_NAMESPACE {
+namespace pwscramble::codec::PWSCRAMBLE_VECTOR_NAMESPACE {
 
 namespace {
 
-// The entries below, each inlined into the target file's one function for it, which would
-// otherwise be one more call a line.
+// The kernels below, each inlined into the target's entry point for it, which would otherwise be
+// one more call a line.
 #define PWSCRAMBLE_VECTOR_ENTRY PWSCRAMBLE_VECTOR_TARGET inline __attribute__((always_inline))
 
 constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit loads
@@ -166,14 +167,14 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* a, const char* b, std::uint
   return true;
 }
 
-// ReadTriplesOn's reading on this target.
+// ReadTriples on this target.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t count,
                                                   std::uint8_t* out) {
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
     const char* const a = text + 3 * k;
     if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
-      return k + ReadTriplesScalar(a, count - k, out + k);
+      return k + scalar::ReadTriples(a, count - k, out + k);
   }
   // The last groups end with the last triple and may overlap those before them, which read the
   // same bytes again to the same values.
@@ -189,7 +190,7 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t 
     if (ReadGroups<kGroup / 2>(text + 3 * first, text + 3 * last, out + first, out + last))
       return count;
   }
-  return k + ReadTriplesScalar(text + 3 * k, count - k, out + k);
+  return k + scalar::ReadTriples(text + 3 * k, count - k, out + k);
 }
 
 // Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
@@ -315,14 +316,14 @@ PWSCRAMBLE_VECTOR_TARGET void FillSealDigitsIn(std::uint64_t hash, std::uint8_t*
   }
 }
 
-// EncodeBytesOn's encoding on this target.
+// Encode on this target.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
                                              std::uint64_t seed, MaskDigits masks, char* out) {
   const std::size_t count = EncodedLength(length) / 3;
-  if (length < 8 || count < kGroup / 2) return EncodeScalar(password, length, seed, masks, out);
+  if (length < 8 || count < kGroup / 2) return scalar::Encode(password, length, seed, masks, out);
 
-  // The values of all triples in writing order, as EncodeScalar computes them, and a mask digit
-  // for each; the scramble may write the bytes before the values as well.
+  // The values of all triples in writing order, as the scalar Encode computes them, and a mask
+  // digit for each; the scramble may write the bytes before the values as well.
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
@@ -376,7 +377,7 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
   }
 }
 
-// UnscrambleBodyScalar's unscrambling on this target.
+// The scalar UnscrambleBody on this target.
 PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uint8_t n,
                                               std::uint8_t evenSalt, std::uint8_t oddSalt,
                                               std::uint8_t* out) {
@@ -405,8 +406,40 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   }
 }
 
+struct Kernels {
+  PWSCRAMBLE_VECTOR_TARGET static std::size_t ReadTriples(const char* text, std::size_t count,
+                                                          std::uint8_t* out) {
+    return ReadTriplesIn(text, count, out);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static void UnscrambleBody(const std::uint8_t* body, std::uint8_t n,
+                                                      std::uint8_t evenSalt, std::uint8_t oddSalt,
+                                                      std::uint8_t* out) {
+    UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
+  }
+};
+
 }  // namespace
 
-}  // namespace pwscramble::PWSCRAMBLE_VECTOR_NAMESPACE
+// The target's entry points (dispatch.h).
+PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriples(const char* text, std::size_t count,
+                                                 std::uint8_t* out) noexcept {
+  return ReadTriplesIn(text, count, out);
+}
+
+PWSCRAMBLE_VECTOR_TARGET std::size_t Encode(const std::uint8_t* password, std::uint8_t length,
+                                            std::uint64_t seed, MaskDigits masks,
+                                            char* out) noexcept {
+  return EncodeIn(password, length, seed, masks, out);
+}
+
+// flatten inlines the decoder's loops and the unscrambling, built for this target here, into
+// the one function, so that a line's decoding makes no further call.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int Decode(const char* text, std::size_t length,
+                                                             std::uint8_t* out,
+                                                             std::size_t outSize) noexcept {
+  return DecodeWith<Kernels>(text, length, out, outSize);
+}
+
+}  // namespace pwscramble::codec::PWSCRAMBLE_VECTOR_NAMESPACE
 
 #undef PWSCRAMBLE_VECTOR_ENTRY

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The decoder, written once for every path: the reading of the triples, the checks and the
-// writing of the password, as templates over the path's kind, which decoder.cpp instantiates for
-// the scalar path and vector_avx2.cpp and vector_sse41.cpp, inside functions built for their
-// targets, for the vector paths, so that each path's decoding is one function with its loops
-// inlined. Internal to the codec.
-#ifndef PWSCRAMBLE_CODEC_DECODER_CORE_H
-#define PWSCRAMBLE_CODEC_DECODER_CORE_H
+// The decoder, written once for every implementation: the reading of the triples, the checks and
+// the writing of the password, as a template over an implementation's kernels (ReadTriples and
+// UnscrambleBody), which each target's file instantiates inside its Decode, built for its target,
+// so that each implementation's decoding is one function with its loops inlined. Internal to the
+// codec.
+#ifndef PWSCRAMBLE_CODEC_DECODER_H
+#define PWSCRAMBLE_CODEC_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "codec/clear.h"
+#include "codec/format.h"
 #include "codec/internal.h"
-#include "codec/paths.h"
-#include "codec/steps.h"
 
-namespace pwscramble::decoding {
+namespace pwscramble::codec {
 
 // The reading rule for the three characters once the first one has been taken as a digit: blanks,
 // an optional sign, then '$' and hexadecimal digits or decimal digits, up to the end. Returns
@@ -72,44 +71,27 @@ inline int TripleValue(const char* triple) noexcept {
   return ReadNumber(copy);
 }
 
-// The loops of path kind K.
-template <PathKind K>
-inline std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
-  if constexpr (K == PathKind::kAvx2) return ReadTriplesAvx2(text, count, out);
-  if constexpr (K == PathKind::kSse41) return ReadTriplesSse41(text, count, out);
-#endif
-  return ReadTriplesScalar(text, count, out);
-}
+// Room before the body values that a vector implementation's scramble may write and its
+// unscrambling may read: they take the body 16 bytes at a time.
+inline constexpr std::size_t kBodyLead = 16;
 
-template <PathKind K>
-inline void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
-                           std::uint8_t oddSalt, std::uint8_t* out) noexcept {
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
-  if constexpr (K == PathKind::kAvx2) return UnscrambleBodyAvx2(body, n, evenSalt, oddSalt, out);
-  if constexpr (K == PathKind::kSse41) return UnscrambleBodySse41(body, n, evenSalt, oddSalt, out);
-#endif
-  UnscrambleBodyScalar(body, n, evenSalt, oddSalt, out);
-}
-
-// The reading of the n bytes of text on path kind K, so that each decode picks its path once:
-// the triples' values land at values, which has kBodyLead zero bytes before it that the vector
-// pass may read. Returns the password's length, or PWSCRAMBLE_ERROR_NOT_ENCODED for a text that
-// does not decode. A text decodes when every triple reads, so its triples are read once each, in
-// order: runs of triples in the encoder's form through the path's loop, any other by the general
-// rule.
-template <PathKind K>
+// The reading of the n bytes of text with the kernels K: the triples' values land at values,
+// which has kBodyLead zero bytes before it that a vector unscrambling may read. Returns the
+// password's length, or PWSCRAMBLE_ERROR_NOT_ENCODED for a text that does not decode. A text
+// decodes when every triple reads, so its triples are read once each, in order: runs of triples in
+// the encoder's form through the kernels' loop, any other by the general rule.
+template <typename K>
 int ReadValues(const char* text, std::size_t n, std::uint8_t* values) noexcept {
   if (n == 0 || n % 3 != 0) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   const std::size_t triples = n / 3;
   if (triples < 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;  // no body triple, so no length byte
-  std::size_t t = ReadTriples<K>(text, triples, values);
+  std::size_t t = K::ReadTriples(text, triples, values);
   while (t < triples) {
     const int value = TripleValue(text + 3 * t);
     if (value < 0) return value;
     values[t] = static_cast<std::uint8_t>(value);
     ++t;
-    t += ReadTriples<K>(text + 3 * t, triples - t, values + t);
+    t += K::ReadTriples(text + 3 * t, triples - t, values + t);
   }
 
   // A length beyond the bytes that follow it means a damaged text: it is rejected rather than
@@ -122,17 +104,29 @@ int ReadValues(const char* text, std::size_t n, std::uint8_t* values) noexcept {
 // The password from the values that ReadValues left, written once, to out[0] to out[length -
 // 1], in one pass that unsalts, reverses and steps back: the odd body bytes, the length among
 // them, take the tail salt, and the even ones the lead salt.
-template <PathKind K>
+template <typename K>
 inline void WritePassword(const std::uint8_t* values, std::size_t triples, std::uint8_t length,
                           std::uint8_t* out) noexcept {
-  UnscrambleBody<K>(values + 1, length, values[triples - 1], values[0], out);
+  K::UnscrambleBody(values + 1, length, values[triples - 1], values[0], out);
 }
 
 // Room for the kBodyLead bytes before the values and the most triples a text has.
 inline constexpr std::size_t kValuesRoom = kBodyLead + kMaxEncodedDigits / 3;
 
-template <PathKind K>
-int DecodeInto(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
+// The scalar implementation's unscrambling (arch/scalar.cpp), which its kernels take: the
+// inverse scramble of body bytes that are still salted, written to out[0] to out[n - 1]. Position
+// i (out[i - 1]) takes body byte n + 1 - i (body[0] is the length byte, body[n] the last),
+// unsalted with evenSalt when its index is even and with oddSalt when odd, and stepped back.
+// Every implementation's writes exactly those n bytes; a vector one reads the kBodyLead bytes
+// before body, which must be readable.
+namespace scalar {
+void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
+                    std::uint8_t oddSalt, std::uint8_t* out) noexcept;
+}  // namespace scalar
+
+// Decode (internal.h) with the kernels K.
+template <typename K>
+int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
   if (n > kMaxEncodedDigits) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
   std::memset(storage, 0, kBodyLead);
@@ -147,6 +141,6 @@ int DecodeInto(const char* text, std::size_t n, std::uint8_t* out, std::size_t o
   return status;
 }
 
-}  // namespace pwscramble::decoding
+}  // namespace pwscramble::codec
 
-#endif  // PWSCRAMBLE_CODEC_DECODER_CORE_H
+#endif  // PWSCRAMBLE_CODEC_DECODER_H

@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The vector path for x86-64 processors with AVX2, built with a target attribute so that the
+// The implementation for x86-64 processors with AVX2, built with a target attribute so that the
 // rest of the library runs on any x86-64 processor: the layer of operations under the vector
-// loops (vector_kernels.h), where each 256-bit register holds two groups of 16 triples, one a
+// loops (kernels.h), where each 256-bit register holds two groups of 16 triples, one a
 // 128-bit lane, so that two groups at any two places (the last one overlapping the one before
 // it) are read or written at once.
-#include "codec/paths.h"
+#include "codec/arch/dispatch.h"
 
-#if PWSCRAMBLE_HAVE_VECTOR_PATHS
+#if PWSCRAMBLE_HAVE_AVX2_TARGET
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/decoder_core.h"
-#include "codec/internal.h"
-
 #define PWSCRAMBLE_VECTOR_TARGET __attribute__((target("avx2")))
 #define PWSCRAMBLE_VECTOR_NAMESPACE avx2
 
-namespace pwscramble::avx2 {
+namespace pwscramble::codec::avx2 {
 
 namespace {
 
@@ -156,38 +153,8 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
 
 }  // namespace
 
-}  // namespace pwscramble::avx2
+}  // namespace pwscramble::codec::avx2
 
-#include "codec/vector_kernels.h"
+#include "codec/arch/kernels.h"
 
-namespace pwscramble {
-
-PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriplesAvx2(const char* text, std::size_t count,
-                                                     std::uint8_t* out) noexcept {
-  return avx2::ReadTriplesIn(text, count, out);
-}
-
-PWSCRAMBLE_VECTOR_TARGET std::size_t EncodeAvx2(const std::uint8_t* password, std::uint8_t length,
-                                                std::uint64_t seed, MaskDigits masks,
-                                                char* out) noexcept {
-  return avx2::EncodeIn(password, length, seed, masks, out);
-}
-
-PWSCRAMBLE_VECTOR_TARGET void UnscrambleBodyAvx2(const std::uint8_t* body, std::uint8_t n,
-                                                 std::uint8_t evenSalt, std::uint8_t oddSalt,
-                                                 std::uint8_t* out) noexcept {
-  avx2::UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
-}
-
-// The decoder's vector instantiation: flatten inlines its loops and the unscrambling, which are
-// built for AVX2 here, into the one function, so that a line's decoding makes no further call.
-PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int DecodeIntoAvx2(const char* text,
-                                                                     std::size_t n,
-                                                                     std::uint8_t* out,
-                                                                     std::size_t outSize) noexcept {
-  return decoding::DecodeInto<PathKind::kAvx2>(text, n, out, outSize);
-}
-
-}  // namespace pwscramble
-
-#endif  // PWSCRAMBLE_HAVE_VECTOR_PATHS
+#endif  // PWSCRAMBLE_HAVE_AVX2_TARGET
