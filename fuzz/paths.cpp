@@ -6,10 +6,11 @@
 // and result and writes nothing after the password; every triple at a multiple of 3 reads as the
 // triple rule of the table of forms says (format_oracle.h); and the verdict and result are the
 // format's: whole triples, 9 to 774 digits, every one of them readable, a length byte within the
-// body, and the password the inverse scramble of the unsalted body. An odd first byte: the next
-// eight bytes are the seed (little-endian, missing bytes 0) and the rest the password, cut to
-// 255 bytes; every implementation encodes it to the
-// same bytes.
+// body, and the password the inverse scramble of the unsalted body; and every implementation's
+// checks of the line tell the encoder's form and the seal as the format states them. An odd
+// first byte: the next eight bytes are the seed (little-endian, missing bytes 0) and the rest the
+// password, cut to 255 bytes; every implementation encodes it to the same bytes, and its checks
+// tell the lines, and the sealed line with one digit changed, as the format does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,19 @@ std::string_view PasswordOf(const Decoding& d) {
   return d.out.view().substr(0, d.status < 0 ? 0 : static_cast<std::size_t>(d.status));
 }
 
+// Every implementation's checks of text against the format's statement of the encoder's form and
+// of the seal.
+void CheckLineChecks(std::string_view text) {
+  const bool inForm = pwscramble_oracle::EncoderFormValues(text).has_value();
+  const bool sealed = pwscramble_oracle::SealedByRule(text);
+  HeapBytes exact = HeapBytes::CopyOf(text);
+  for (const Implementation implementation : pwscramble::codec::Implementations()) {
+    pwscramble::codec::ForceImplementation(implementation);
+    FUZZ_REQUIRE(pwscramble::codec::IsEncoderForm(exact.data(), exact.size()) == inForm);
+    FUZZ_REQUIRE(pwscramble::codec::IsSealed(exact.data(), exact.size()) == sealed);
+  }
+}
+
 void CheckDecoding(std::string_view text) {
   const Decoding scalar = DecodeBy(Implementation::kScalar, text);
   FUZZ_REQUIRE(scalar.status >= 0 || scalar.status == PWSCRAMBLE_ERROR_NOT_ENCODED);
@@ -76,6 +90,7 @@ void CheckDecoding(std::string_view text) {
   const std::optional<std::string> expected = pwscramble_oracle::DecodeByFormat(text);
   FUZZ_REQUIRE((scalar.status >= 0) == expected.has_value());
   if (expected) FUZZ_REQUIRE(PasswordOf(scalar) == *expected);
+  CheckLineChecks(text);
 }
 
 void CheckEncoding(std::string_view input) {
@@ -98,9 +113,15 @@ void CheckEncoding(std::string_view input) {
                                              other.data()) == size - 1);
       FUZZ_REQUIRE(other.view() == scalar.view());
     }
-    // A sealed line of a password the library encodes holds its seal.
-    if (masks == MaskDigits::kSealed && pwscramble::codec::Length(password) <= 254)
-      FUZZ_REQUIRE(pwscramble::codec::IsSealed(scalar.data(), size - 1));
+    // A sealed line of a password the library encodes holds its seal, and one digit changed at a
+    // place the seed gives is told as the format tells it.
+    if (pwscramble::codec::Length(password) <= 254) {
+      std::string line(scalar.view().substr(0, size - 1));
+      if (masks == MaskDigits::kSealed) FUZZ_REQUIRE(pwscramble_oracle::SealedByRule(line));
+      CheckLineChecks(line);
+      line[seed % line.size()] = static_cast<char>('0' + (seed >> 32) % 10);
+      CheckLineChecks(line);
+    }
   }
 }
 

@@ -110,7 +110,9 @@ int pwscramble_decode(const char* text, size_t length, void* out, size_t out_siz
 int pwscramble_is_encoder_form(const char* text, size_t length) {
   // Longer than a line end after the longest encoder text: nothing of it is read.
   if (text == nullptr || length > codec::EncodedLength(codec::kMaxEncodablePassword) + 2) return 0;
-  return codec::IsEncoderForm(text, codec::WithoutLineEnd(text, length)) ? 1 : 0;
+  const bool inForm = codec::IsEncoderForm(text, codec::WithoutLineEnd(text, length));
+  ClearCodecFrames();
+  return inForm ? 1 : 0;
 }
 
 int pwscramble_is_sealed(const char* text, size_t length) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The decoder, written once for every implementation: the reading of the triples, the checks and
-// the writing of the password, as a template over an implementation's kernels (ReadTriples and
-// UnscrambleBody), which each target's file instantiates inside its Decode, built for its target,
-// so that each implementation's decoding is one function with its loops inlined. Internal to the
+// The decoder and the checks of a line, written once for every implementation: the reading of
+// the triples, the checks and the writing of the password, as templates over an implementation's
+// kernels (ReadTriples and UnscrambleBody; ReadEncoderForm and SealHolds for the checks), which
+// each target's file instantiates inside its Decode and CheckLine, built for its target, so that
+// each implementation's decoding or check is one function with its loops inlined. Internal to the
 // codec.
 #ifndef PWSCRAMBLE_CODEC_DECODER_H
 #define PWSCRAMBLE_CODEC_DECODER_H
@@ -139,6 +140,43 @@ int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t o
   }
   ClearBlocks(values, n / 3);
   return status;
+}
+
+// The scalar implementation's reading of the encoder's own form (arch/scalar.cpp), which its
+// kernels take as ReadEncoderForm and the vector ones for what is shorter than their vectors:
+// the triples at text, up to count of them, whose three characters are decimal digits, the first
+// of them not '0', and which the encoder writes that way, a first digit 1 or 2 exactly for a value
+// of 100 or more. Stops before the first triple that is not, stores the bytes read at out and
+// each first character less '0' at firsts, and returns how many triples it read. Every
+// implementation's writes nothing but zero bytes after the count values and the count firsts.
+namespace scalar {
+std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
+                            std::uint8_t* firsts) noexcept;
+}  // namespace scalar
+
+// CheckLine (dispatch.h) with the kernels K. K::SealHolds(hash, firsts, count) tells whether each
+// of count triples' first characters less '0' is a hundreds digit (at most 2) or 3 + the seal's
+// digit of the triple (FillSealDigits of hash); firsts is zero from count up to a multiple of
+// K::kFirstsRound.
+template <typename K>
+bool CheckLineWith(const char* text, std::size_t length, bool sealed) noexcept {
+  const std::size_t triples = length / 3;
+  if (length % 3 != 0 || triples < 3 || length > EncodedLength(kMaxEncodablePassword)) return false;
+  // The values, with room for the zero bytes that a vector reading may store after them and for
+  // the hash's padding; the first characters, up to a whole round.
+  alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
+  std::uint8_t firsts[kMaxEncodedDigits / 3 + K::kFirstsRound];
+  // The hash's padding goes in before the reading, which writes only zero bytes after the values:
+  // a chunk that the reading's last store holds is then loaded straight from that store.
+  std::memset(values + triples, 0, 8);
+  bool holds = K::ReadEncoderForm(text, triples, values, firsts) == triples &&
+               static_cast<std::size_t>(values[1] ^ values[triples - 1]) == triples - 3;
+  if (holds && sealed) {
+    std::memset(firsts + triples, 0, K::kFirstsRound);
+    holds = K::SealHolds(SealHashOfPadded(values, triples), firsts, triples);
+  }
+  ClearBlocks(values, triples + 8);
+  return holds;
 }
 
 }  // namespace pwscramble::codec

@@ -4,7 +4,6 @@
 #ifndef PWSCRAMBLE_CODEC_ENCODER_H
 #define PWSCRAMBLE_CODEC_ENCODER_H
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,19 +13,6 @@
 #include "codec/random.h"
 
 namespace pwscramble::codec {
-
-// The seal's hash of count values at values, after which 7 bytes are zero and read: every chunk
-// is one load.
-inline std::uint64_t SealHashOfPadded(const std::uint8_t* values, std::size_t count) noexcept {
-  SealHash hash(count);
-  for (std::size_t t = 0; t < count; t += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, values + t, 8);
-    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
-    hash.Chunk(chunk);
-  }
-  return hash.Value();
-}
 
 // Room for the mask digits of the longest line, which a vector implementation writes 32 at a
 // time and the drawn ones 11 at a time.

@@ -201,6 +201,19 @@ class SealHash {
   std::uint64_t state_;
 };
 
+// The seal's hash of count values at values, after which 7 bytes are zero and read: every chunk
+// is one load.
+inline std::uint64_t SealHashOfPadded(const std::uint8_t* values, std::size_t count) noexcept {
+  SealHash hash(count);
+  for (std::size_t t = 0; t < count; t += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, values + t, 8);
+    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+    hash.Chunk(chunk);
+  }
+  return hash.Value();
+}
+
 // The stream's 32-bit key: the two halves of the hash XORed together.
 constexpr std::uint32_t SealKey(std::uint64_t hash) noexcept {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));

@@ -200,6 +200,60 @@ TEST(Differential, TheDecoderGivesWhatTheFormatSaysOnEveryImplementation) {
   EXPECT_GT(accepted, 4000u) << "too few accepted texts to compare results";
 }
 
+// The checks of a line on every implementation against the format's own statement of the
+// encoder's form and of the seal: the library's sealed lines of every length, its drawn ones,
+// each sealed line with one triple changed at each place of the vectors' groups to a form at
+// the edge of the encoder's (a first digit 0, a character just outside the digits, "256", a
+// hundreds digit where a mask digit was, another mask digit), a line with a digit more or a
+// triple less, and a text whose length byte may leave bytes of the body unused.
+TEST(Differential, TheLineChecksGiveWhatTheFormatSaysOnEveryImplementation) {
+  const std::vector<Implementation> implementations = pwscramble_test::EveryImplementation();
+  const std::vector<std::string> edges = {"099", "0", "/",   ":", "256", "299",
+                                          "255", "1", "200", "3", "9",   "6"};
+  std::mt19937 engine(20261231);
+  std::size_t inForm = 0;
+  std::size_t sealed = 0;
+  for (std::size_t length = 0; length <= kMaxEncodablePassword; ++length) {
+    std::string password(length, '\0');
+    for (char& c : password)
+      c = static_cast<char>(engine());
+    const std::string line = pwscramble_test::SealedText(password, engine());
+    std::vector<std::string> texts = {line, pwscramble_test::EncodeText(password, engine()),
+                                      AcceptedText(length + 3, 0.0, engine), line + "0",
+                                      line.substr(3)};
+    const std::size_t triples = line.size() / 3;
+    // Every fourth triple, from a place that moves on with the length, so that each place of
+    // the groups is changed in some line.
+    for (std::size_t t = length % 4; t < triples; t += 4) {
+      std::string changed = line;
+      const std::string& edge = edges[engine() % edges.size()];
+      // A one-character edge goes to one of the three places of the triple.
+      if (edge.size() == 1) {
+        changed[3 * t + engine() % 3] = edge[0];
+      } else {
+        changed.replace(3 * t, 3, edge);
+      }
+      texts.push_back(changed);
+    }
+    for (const std::string& text : texts) {
+      const bool expectedForm = pwscramble_oracle::EncoderFormValues(text).has_value();
+      const bool expectedSeal = pwscramble_oracle::SealedByRule(text);
+      inForm += expectedForm ? 1u : 0u;
+      sealed += expectedSeal ? 1u : 0u;
+      for (const Implementation implementation : implementations) {
+        const pwscramble_test::UsingImplementation taken(implementation);
+        const std::vector<char> exact(text.begin(), text.end());
+        ASSERT_EQ(IsEncoderForm(exact.data(), exact.size()), expectedForm)
+            << NameOf(implementation) << ": " << Visible(text);
+        ASSERT_EQ(IsSealed(exact.data(), exact.size()), expectedSeal)
+            << NameOf(implementation) << ": " << Visible(text);
+      }
+    }
+  }
+  EXPECT_GT(inForm, 1000u) << "too few texts in the encoder's form to compare";
+  EXPECT_GT(sealed, 400u) << "too few sealed texts to compare";
+}
+
 // The vector implementations that the processor runs by its own account, read here apart from
 // the codec's reading: AVX2 when cpuid says AVX2 and AVX and the system saves the AVX registers
 // (XCR0's SSE and AVX bits), SSE4.1 when cpuid says SSE4.1 and SSSE3.

@@ -11,6 +11,7 @@
 
 #include "codec/internal.h"
 #include "codec_support.h"
+#include "format_oracle.h"
 #include "pwscramble/pwscramble.hpp"
 
 namespace pwscramble {
@@ -34,36 +35,9 @@ std::vector<std::uint8_t> ValuesOf(const std::string& line) {
   return values;
 }
 
-std::uint64_t SplitMixFinal(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// The hash as the manual page gives it, a value at a time.
-std::uint64_t HashByTheRule(const std::vector<std::uint8_t>& values) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ values.size();
-  for (std::size_t chunk = 0; chunk * 8 < values.size(); ++chunk) {
-    std::uint64_t c = 0;
-    for (std::size_t i = 0; i < 8 && chunk * 8 + i < values.size(); ++i)
-      c += static_cast<std::uint64_t>(values[chunk * 8 + i]) << (8 * i);
-    h = (h ^ c) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-  }
-  return SplitMixFinal(h);
-}
-
-// The digit the rule gives triple t (1-based) of a line of hash h.
-char DigitByTheRule(std::uint64_t h, std::size_t t) {
-  std::uint32_t x = static_cast<std::uint32_t>((h & 0xFFFFFFFFu) ^ (h >> 32));
-  x += static_cast<std::uint32_t>(t) * 0x9E3779B9u;
-  x ^= x >> 16;
-  x *= 0x85EBCA6Bu;
-  x ^= x >> 13;
-  x *= 0xC2B2AE35u;
-  x ^= x >> 16;
-  return static_cast<char>('3' + (x >> 16) * 7 / 65536);
-}
+// The hash and the digits as the manual page gives them (format_oracle.h).
+using pwscramble_oracle::SealDigitByRule;
+using pwscramble_oracle::SealHashByRule;
 
 TEST(Seal, EveryLineOfEveryLengthFollowsTheRule) {
   for (std::size_t length = 0; length <= kMaxEncodablePassword; ++length) {
@@ -75,10 +49,10 @@ TEST(Seal, EveryLineOfEveryLengthFollowsTheRule) {
       // The values are the drawn encoding's: the seal changes mask digits alone.
       const std::vector<std::uint8_t> values = ValuesOf(line);
       ASSERT_EQ(ValuesOf(EncodeText(password, seed)), values);
-      const std::uint64_t h = HashByTheRule(values);
+      const std::uint64_t h = SealHashByRule(values);
       for (std::size_t t = 1; t <= values.size(); ++t) {
         if (values[t - 1] >= 100) continue;
-        ASSERT_EQ(line[3 * (t - 1)], DigitByTheRule(h, t))
+        ASSERT_EQ(line[3 * (t - 1)], SealDigitByRule(h, t))
             << "length " << length << " seed " << seed << " triple " << t << ": " << line;
       }
       ASSERT_TRUE(IsSealed(line.data(), line.size())) << line;
@@ -93,7 +67,7 @@ TEST(Seal, EveryLineOfEveryLengthFollowsTheRule) {
 TEST(Seal, TheManualPagesExampleIsWhatTheLibraryWrites) {
   const std::string line = SealedText("pw", 1);
   EXPECT_EQ(line, "193394343391592");
-  EXPECT_EQ(HashByTheRule(ValuesOf(line)), 0x8ED17E850C1A54AFull);
+  EXPECT_EQ(SealHashByRule(ValuesOf(line)), 0x8ED17E850C1A54AFull);
 }
 
 // A line that holds its seal, and what breaks it: each mask digit changed to every other one;

@@ -145,6 +145,65 @@ inline std::optional<std::string> DecodeByFormat(std::string_view text) {
   return std::string(reinterpret_cast<const char*>(work.bytes + 1), length);
 }
 
+// The seal's hash of a line's values as the format's manual page states it, a value at a time:
+// eight values to a little-endian chunk, the last one padded with zero bytes, each chunk mixed
+// into a state that starts from the count of values, then SplitMix64's finaliser.
+inline std::uint64_t SealHashByRule(const std::vector<std::uint8_t>& values) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ values.size();
+  for (std::size_t chunk = 0; chunk * 8 < values.size(); ++chunk) {
+    std::uint64_t c = 0;
+    for (std::size_t i = 0; i < 8 && chunk * 8 + i < values.size(); ++i)
+      c += static_cast<std::uint64_t>(values[chunk * 8 + i]) << (8 * i);
+    h = (h ^ c) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+// The mask digit ('3' to '9') that the seal gives triple t, counted from 1, of a line of hash h.
+inline char SealDigitByRule(std::uint64_t h, std::size_t t) {
+  std::uint32_t x = static_cast<std::uint32_t>((h & 0xFFFFFFFFu) ^ (h >> 32));
+  x += static_cast<std::uint32_t>(t) * 0x9E3779B9u;
+  x ^= x >> 16;
+  x *= 0x85EBCA6Bu;
+  x ^= x >> 13;
+  x *= 0xC2B2AE35u;
+  x ^= x >> 16;
+  return static_cast<char>('3' + (x >> 16) * 7 / 65536);
+}
+
+// The values of a text in the encoder's own form, or nothing for any other text: whole triples,
+// 3 to 257 of them, each three decimal digits of which the first is not 0, a number of 100 to 255
+// exactly when the first digit is 1 or 2 (a mask digit 3 to 9 leads the others), and a length
+// byte that gives a password as long as the body holds.
+inline std::optional<std::vector<std::uint8_t>> EncoderFormValues(std::string_view text) {
+  if (text.size() % 3 != 0 || text.size() < 9 || text.size() > 3 * 257) return std::nullopt;
+  std::vector<std::uint8_t> values;
+  for (std::size_t at = 0; at < text.size(); at += 3) {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (text[at + i] < '0' || text[at + i] > '9') return std::nullopt;
+    const int first = text[at] - '0';
+    const int rest = 10 * (text[at + 1] - '0') + text[at + 2] - '0';
+    if (first == 0) return std::nullopt;
+    if (first <= 2 && 100 * first + rest > 255) return std::nullopt;
+    values.push_back(static_cast<std::uint8_t>(first <= 2 ? 100 * first + rest : rest));
+  }
+  if (static_cast<std::size_t>(values[1] ^ values.back()) != values.size() - 3) return std::nullopt;
+  return values;
+}
+
+// A text in the encoder's own form whose every mask digit is the one its seal gives.
+inline bool SealedByRule(std::string_view text) {
+  const std::optional<std::vector<std::uint8_t>> values = EncoderFormValues(text);
+  if (!values) return false;
+  const std::uint64_t h = SealHashByRule(*values);
+  for (std::size_t t = 1; t <= values->size(); ++t)
+    if (text[3 * (t - 1)] > '2' && text[3 * (t - 1)] != SealDigitByRule(h, t)) return false;
+  return true;
+}
+
 }  // namespace pwscramble_oracle
 
 #endif  // PWSCRAMBLE_TESTS_SUPPORT_FORMAT_ORACLE_H

@@ -55,6 +55,7 @@ enum Feature : unsigned {
 //   triple that is not, stores the bytes read at out, and returns how many triples it read. out
 //   has room for count + 15 bytes: a vector target may write zero bytes after the count values.
 // - Encode and Decode are the internal operations of internal.h.
+// - CheckLine is IsEncoderForm (internal.h), and with sealed IsSealed.
 #define PWSCRAMBLE_CODEC_ENTRIES(X)                                                              \
   X(std::size_t, ReadTriples, (const char* text, std::size_t count, std::uint8_t* out),          \
     (text, count, out))                                                                          \
@@ -63,7 +64,8 @@ enum Feature : unsigned {
      char* out),                                                                                 \
     (password, length, seed, masks, out))                                                        \
   X(int, Decode, (const char* text, std::size_t length, std::uint8_t* out, std::size_t outSize), \
-    (text, length, out, outSize))
+    (text, length, out, outSize))                                                                \
+  X(bool, CheckLine, (const char* text, std::size_t length, bool sealed), (text, length, sealed))
 
 enum class Implementation : std::uint8_t {
 #define PWSCRAMBLE_CODEC_KIND(kind, ...) kind,
@@ -81,8 +83,10 @@ enum class Implementation : std::uint8_t {
 PWSCRAMBLE_CODEC_TARGETS(PWSCRAMBLE_CODEC_TARGET_ENTRIES)
 #undef PWSCRAMBLE_CODEC_TARGET_ENTRIES
 
-// ReadTriples on the chosen implementation (Encode and Decode are declared in internal.h).
+// ReadTriples and CheckLine on the chosen implementation (Encode and Decode are declared in
+// internal.h).
 std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept;
+bool CheckLine(const char* text, std::size_t length, bool sealed) noexcept;
 #undef PWSCRAMBLE_CODEC_DECLARE
 
 // The implementation's name, as the tests show it.

@@ -119,26 +119,33 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
   }
 }
 
-// Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of
-// them are in the encoder's form: their bytes to outA and outB. Writes nothing and returns false
-// otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
-// When outB is 1 to kTriples - 1 bytes after outA, the two groups' bytes are stored as one run
-// (StoreJoinedGroups), which may write zero bytes after outB's group, up to outA[2 * kTriples -
-// 1].
-template <unsigned kTriples>
-PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* a, const char* b, std::uint8_t* outA,
-                                         std::uint8_t* outB) {
+// Reads the groups of kTriples (16 or 8) triples from triples ta and tb of text on (which may
+// overlap) when all of them are in the form that the decoder's loops read (ReadTriples), or with
+// kExact in the encoder's own form (IsEncoderForm): their bytes to out[ta] and out[tb] on, and
+// with kExact each first character less '0' to firsts[ta] and firsts[tb] on. Writes nothing and
+// returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
+// When tb is 1 to kTriples - 1 after ta, the two groups' bytes are stored as one run
+// (StoreJoinedGroups), which may write zero bytes after the second group, up to out[ta + 2 *
+// kTriples - 1]; nothing else is written after the second group.
+template <unsigned kTriples, bool kExact>
+PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::size_t tb,
+                                         std::uint8_t* out, std::uint8_t* firsts) {
   constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
   constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
+  const char* const a = text + 3 * ta;
+  const char* const b = text + 3 * tb;
+  // The zero bytes above a half part are no triple's.
+  const Vec aboveHalf = Repeat<0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1>();
   Vec part[kParts];
   Vec valid = Splat(0xFF);
   for (unsigned q = 0; q < kParts; ++q) {
     const bool half = kLastHalf && q + 1 == kParts;
     part[q] = half ? Load2Half(a + 16 * q, b + 16 * q) : Load2(a + 16 * q, b + 16 * q);
-    // In the encoder's form when '0' <= byte <= highest: the clamped byte is the byte.
-    Vec inForm = CmpEq(MinU(MaxU(part[q], Splat('0')), Broadcast(kShuffles.highest[q])), part[q]);
-    // The zero bytes above a half part are no triple's.
-    if (half) inForm = Or(inForm, Repeat<0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1>());
+    // In the form when '0' <= byte <= highest, with kExact '9' for every place: the clamped byte
+    // is the byte.
+    const Vec highest = kExact ? Splat('9') : Broadcast(kShuffles.highest[q]);
+    Vec inForm = CmpEq(MinU(MaxU(part[q], Splat('0')), highest), part[q]);
+    if (half) inForm = Or(inForm, aboveHalf);
     valid = And(valid, inForm);
   }
   if (!AllSet(valid)) return false;
@@ -155,42 +162,62 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* a, const char* b, std::uint
                                MinU(component[0], Splat(3)));
   // The byte is the value modulo 256, which byte additions give.
   const Vec values = Add(Add(hundreds, TimesTen(component[1])), component[2]);
-  const auto apart = static_cast<std::size_t>(outB - outA);
+  if constexpr (kExact) {
+    // The encoder leads with 1 or 2 exactly the values of 100 and more, so that "256" to
+    // "299", which read as 0 to 43, are not its form, nor is any triple led by 0.
+    const Vec led = CmpEq(MinU(component[0], Splat(2)), component[0]);
+    Vec agree = CmpEq(led, CmpEq(MaxU(values, Splat(100)), values));
+    if (kLastHalf) agree = Or(agree, aboveHalf);
+    if (!AllSet(agree)) return false;
+    if (kLastHalf) {
+      Store2Half(firsts + ta, firsts + tb, component[0]);
+    } else {
+      Store2(firsts + ta, firsts + tb, component[0]);
+    }
+  }
+  const std::size_t apart = tb - ta;
   if (apart != 0 && apart < kTriples) {
-    StoreJoinedGroups<kTriples>(values, apart, outA);
+    StoreJoinedGroups<kTriples>(values, apart, out + ta);
   } else if (kLastHalf) {
-    Store2Half(outA, outB, values);
+    Store2Half(out + ta, out + tb, values);
   } else {
-    Store2(outA, outB, values);
+    Store2(out + ta, out + tb, values);
   }
 
   return true;
 }
 
-// ReadTriples on this target.
+// ReadTriples on this target, and with kExact ReadEncoderForm (decoder.h), which stores each
+// triple's first character less '0' at firsts as well. Nothing but zero bytes is written after
+// the count values.
+template <bool kExact>
 PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t count,
-                                                  std::uint8_t* out) {
+                                                  std::uint8_t* out, std::uint8_t* firsts) {
+  // The scalar reading of the same form, from triple k on, for what the vectors do not take.
+  const auto rest = [&](std::size_t k) {
+    if constexpr (kExact) {
+      return k + scalar::ReadEncoderForm(text + 3 * k, count - k, out + k, firsts + k);
+    } else {
+      return k + scalar::ReadTriples(text + 3 * k, count - k, out + k);
+    }
+  };
   std::size_t k = 0;
   for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    const char* const a = text + 3 * k;
-    if (!ReadGroups<kGroup>(a, a + 3 * kGroup, out + k, out + k + kGroup))
-      return k + scalar::ReadTriples(a, count - k, out + k);
+    if (!ReadGroups<kGroup, kExact>(text, k, k + kGroup, out, firsts)) return rest(k);
   }
   // The last groups end with the last triple and may overlap those before them, which read the
   // same bytes again to the same values.
   if (k == count) return count;
   if (count >= kGroup && count - k > kGroup / 2) {
     const std::size_t last = count - kGroup;
-    const std::size_t first = count - k > kGroup ? k : last;
-    if (ReadGroups<kGroup>(text + 3 * first, text + 3 * last, out + first, out + last))
+    if (ReadGroups<kGroup, kExact>(text, count - k > kGroup ? k : last, last, out, firsts))
       return count;
   } else if (count >= kGroup / 2) {
     const std::size_t last = count - kGroup / 2;
-    const std::size_t first = count - k > kGroup / 2 ? k : last;
-    if (ReadGroups<kGroup / 2>(text + 3 * first, text + 3 * last, out + first, out + last))
+    if (ReadGroups<kGroup / 2, kExact>(text, count - k > kGroup / 2 ? k : last, last, out, firsts))
       return count;
   }
-  return k + scalar::ReadTriples(text + 3 * k, count - k, out + k);
+  return rest(k);
 }
 
 // Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
@@ -295,25 +322,43 @@ constexpr SealSteps MakeSealSteps() noexcept {
 
 constexpr SealSteps kSealSteps = MakeSealSteps();
 
+// The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
+PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigitsRound(std::uint32_t key, std::size_t t) {
+  const Vec first = Splat32(key + static_cast<std::uint32_t>(t + 1) * kSealStep);
+  Vec digit[4];
+  for (unsigned k = 0; k < 4; ++k) {
+    Vec x = Add32(first, Load2(kSealSteps.step[k], kSealSteps.step[k] + 4));
+    x = Xor(x, ShiftRight32<16>(x));
+    x = MulLo32(x, Splat32(0x85EBCA6Bu));
+    x = Xor(x, ShiftRight32<13>(x));
+    x = MulLo32(x, Splat32(0xC2B2AE35u));
+    x = Xor(x, ShiftRight32<16>(x));
+    // The top 16 bits times 7, in the low half of each word; the high half's is 0.
+    digit[k] = MulHiU16(ShiftRight32<16>(x), Splat16(7));
+  }
+  return PackWords(digit[0], digit[1], digit[2], digit[3]);
+}
+
 // FillSealDigits on this target, 32 triples a round; out has room for count rounded up to 32.
 PWSCRAMBLE_VECTOR_TARGET void FillSealDigitsIn(std::uint64_t hash, std::uint8_t* out,
                                                std::size_t count) {
   const std::uint32_t key = SealKey(hash);
+  for (std::size_t t = 0; t < count; t += 32)
+    Store2(out + t, out + t + 16, SealDigitsRound(key, t));
+}
+
+// SealHolds (decoder.h) on this target, in FillSealDigitsIn's rounds: the digits are compared
+// where they are made, in the registers.
+PWSCRAMBLE_VECTOR_TARGET bool SealHoldsIn(std::uint64_t hash, const std::uint8_t* firsts,
+                                          std::size_t count) {
+  const std::uint32_t key = SealKey(hash);
+  Vec holds = Splat(0xFF);
   for (std::size_t t = 0; t < count; t += 32) {
-    const Vec first = Splat32(key + static_cast<std::uint32_t>(t + 1) * kSealStep);
-    Vec digit[4];
-    for (unsigned k = 0; k < 4; ++k) {
-      Vec x = Add32(first, Load2(kSealSteps.step[k], kSealSteps.step[k] + 4));
-      x = Xor(x, ShiftRight32<16>(x));
-      x = MulLo32(x, Splat32(0x85EBCA6Bu));
-      x = Xor(x, ShiftRight32<13>(x));
-      x = MulLo32(x, Splat32(0xC2B2AE35u));
-      x = Xor(x, ShiftRight32<16>(x));
-      // The top 16 bits times 7, in the low half of each word; the high half's is 0.
-      digit[k] = MulHiU16(ShiftRight32<16>(x), Splat16(7));
-    }
-    Store2(out + t, out + t + 16, PackWords(digit[0], digit[1], digit[2], digit[3]));
+    const Vec first = Load2(firsts + t, firsts + t + 16);
+    const Vec mask = Add(SealDigitsRound(key, t), Splat(3));
+    holds = And(holds, Or(CmpEq(MinU(first, Splat(2)), first), CmpEq(first, mask)));
   }
+  return AllSet(holds);
 }
 
 // Encode on this target.
@@ -407,9 +452,19 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
 }
 
 struct Kernels {
+  static constexpr std::size_t kFirstsRound = 32;
   PWSCRAMBLE_VECTOR_TARGET static std::size_t ReadTriples(const char* text, std::size_t count,
                                                           std::uint8_t* out) {
-    return ReadTriplesIn(text, count, out);
+    return ReadTriplesIn<false>(text, count, out, nullptr);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static std::size_t ReadEncoderForm(const char* text, std::size_t count,
+                                                              std::uint8_t* out,
+                                                              std::uint8_t* firsts) {
+    return ReadTriplesIn<true>(text, count, out, firsts);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static bool SealHolds(std::uint64_t hash, const std::uint8_t* firsts,
+                                                 std::size_t count) {
+    return SealHoldsIn(hash, firsts, count);
   }
   PWSCRAMBLE_VECTOR_TARGET static void UnscrambleBody(const std::uint8_t* body, std::uint8_t n,
                                                       std::uint8_t evenSalt, std::uint8_t oddSalt,
@@ -423,7 +478,7 @@ struct Kernels {
 // The target's entry points (dispatch.h).
 PWSCRAMBLE_VECTOR_TARGET std::size_t ReadTriples(const char* text, std::size_t count,
                                                  std::uint8_t* out) noexcept {
-  return ReadTriplesIn(text, count, out);
+  return ReadTriplesIn<false>(text, count, out, nullptr);
 }
 
 PWSCRAMBLE_VECTOR_TARGET std::size_t Encode(const std::uint8_t* password, std::uint8_t length,
@@ -438,6 +493,13 @@ PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) int Decode(const char* text, s
                                                              std::uint8_t* out,
                                                              std::size_t outSize) noexcept {
   return DecodeWith<Kernels>(text, length, out, outSize);
+}
+
+// The line checks, flattened as Decode is.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((flatten)) bool CheckLine(const char* text,
+                                                                 std::size_t length,
+                                                                 bool sealed) noexcept {
+  return CheckLineWith<Kernels>(text, length, sealed);
 }
 
 }  // namespace pwscramble::codec::PWSCRAMBLE_VECTOR_NAMESPACE

@@ -78,6 +78,63 @@ std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) 
   return k;
 }
 
+namespace {
+
+// For each first character: the hundreds it stands for in the encoder's own form (0 for a mask
+// digit '3' to '9'), kNotInForm for every other.
+struct EncoderFirstTable {
+  std::uint16_t hundreds[256];
+};
+
+constexpr EncoderFirstTable MakeEncoderFirstTable() noexcept {
+  EncoderFirstTable table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    table.hundreds[c] = static_cast<std::uint16_t>(c < '1' || c > '9' ? kNotInForm
+                                                   : c == '1'         ? 100
+                                                   : c == '2'         ? 200
+                                                                      : 0);
+  }
+  return table;
+}
+
+constexpr EncoderFirstTable kEncoderFirsts = MakeEncoderFirstTable();
+
+}  // namespace
+
+std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
+                            std::uint8_t* firsts) noexcept {
+  const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
+  // The fault bits of a triple of the given hundreds and tens-and-units: a sum above 255 is a 2
+  // before 56 to 99, since "256" to "299" are not the encoder's; two kNotInForm add up to a sum
+  // without that bit, which the OR of the two keeps.
+  const auto faults = [](unsigned hundreds, unsigned pair) {
+    return (hundreds | pair | (hundreds + pair)) & kNotInForm;
+  };
+  std::size_t k = 0;
+  // Two triples a round, with one test for both, as ReadTriples reads them.
+  for (; k + 2 <= count; k += 2) {
+    const std::uint8_t* const t = c + 3 * k;
+    const unsigned h0 = kEncoderFirsts.hundreds[t[0]];
+    const unsigned p0 = DigitPairValue(t + 1);
+    const unsigned h1 = kEncoderFirsts.hundreds[t[3]];
+    const unsigned p1 = DigitPairValue(t + 4);
+    if ((faults(h0, p0) | faults(h1, p1)) != 0) break;
+    out[k] = static_cast<std::uint8_t>(h0 + p0);
+    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
+    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
+    firsts[k + 1] = static_cast<std::uint8_t>(t[3] - '0');
+  }
+  for (; k < count; ++k) {
+    const std::uint8_t* const t = c + 3 * k;
+    const unsigned hundreds = kEncoderFirsts.hundreds[t[0]];
+    const unsigned pair = DigitPairValue(t + 1);
+    if (faults(hundreds, pair) != 0) break;
+    out[k] = static_cast<std::uint8_t>(hundreds + pair);
+    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
+  }
+  return k;
+}
+
 void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept {
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
@@ -136,8 +193,21 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
 namespace {
 
 struct Kernels {
+  static constexpr std::size_t kFirstsRound = 1;
   static std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
     return scalar::ReadTriples(text, count, out);
+  }
+  static std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
+                                     std::uint8_t* firsts) noexcept {
+    return scalar::ReadEncoderForm(text, count, out, firsts);
+  }
+  static bool SealHolds(std::uint64_t hash, const std::uint8_t* firsts,
+                        std::size_t count) noexcept {
+    const std::uint32_t key = SealKey(hash);
+    bool holds = true;
+    for (std::size_t t = 0; t < count; ++t)
+      holds &= firsts[t] <= 2 || firsts[t] == 3 + SealDigitOf(key, t + 1);
+    return holds;
   }
   static void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                              std::uint8_t oddSalt, std::uint8_t* out) noexcept {
@@ -151,6 +221,11 @@ struct Kernels {
 __attribute__((flatten)) int Decode(const char* text, std::size_t length, std::uint8_t* out,
                                     std::size_t outSize) noexcept {
   return DecodeWith<Kernels>(text, length, out, outSize);
+}
+
+__attribute__((flatten)) bool CheckLine(const char* text, std::size_t length,
+                                        bool sealed) noexcept {
+  return CheckLineWith<Kernels>(text, length, sealed);
 }
 
 }  // namespace pwscramble::codec::scalar
