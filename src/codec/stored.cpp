@@ -24,10 +24,11 @@ bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t';
 }
 
+// The C library's search, which takes many bytes a step, where a loop here takes one: every line
+// of pwscramble-decode's batch mode is searched whole.
 bool HoldsBlank(std::string_view line) noexcept {
-  for (const char c : line)
-    if (IsBlank(c)) return true;
-  return false;
+  return std::memchr(line.data(), ' ', line.size()) != nullptr ||
+         std::memchr(line.data(), '\t', line.size()) != nullptr;
 }
 
 bool IsBlankLine(std::string_view line) noexcept {
