@@ -105,6 +105,7 @@ struct HeldBlanks {
 
 // Refuses the blank lines held back, a line having come after them: each keeps its output line.
 void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noexcept {
+  if (held.count == 0) return;  // the usual case, every line, with no call for the message
   const char* const refusal =
       mode.check ? kNotInEncoderForm : pwscramble_strerror(PWSCRAMBLE_ERROR_BLANK_BEFORE);
   for (std::uint64_t i = 0; i < held.count && run.out().error == 0; ++i) {
