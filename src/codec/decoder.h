@@ -144,11 +144,11 @@ int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t o
 
 // The scalar implementation's reading of the encoder's own form (arch/scalar.cpp), which its
 // kernels take as ReadEncoderForm and the vector ones for what is shorter than their vectors:
-// the triples at text, up to count of them, whose three characters are decimal digits, the first
-// of them not '0', and which the encoder writes that way, a first digit 1 or 2 exactly for a value
-// of 100 or more. Stops before the first triple that is not, stores the bytes read at out and
-// each first character less '0' at firsts, and returns how many triples it read. Every
-// implementation's writes nothing but zero bytes after the count values and the count firsts.
+// the triples at text, up to count of them, of three decimal digits, the first of them 1 or 2
+// exactly for a value of 100 or more and a mask digit 3 to 9 for the others. Stops before the
+// first triple that is not, stores the bytes read at out and each first character less '0' at
+// firsts, and returns how many triples it read. No implementation's reading writes anything but
+// zero bytes after the count values, nor anything after the count first characters.
 namespace scalar {
 std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
                             std::uint8_t* firsts) noexcept;
