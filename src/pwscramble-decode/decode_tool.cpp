@@ -160,8 +160,13 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
     const Line& line = input.line;
     const std::string_view text(line.bytes, line.length);
     // Each line is judged as the one line of a stored file is, so that every file that
-    // pwscramble-exec takes passes here too.
-    const int shape = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
+    // pwscramble-exec takes passes here too. A line that starts with neither a blank nor '#'
+    // and holds no blank is one the rule takes, as far as it decodes: a tab never decodes, and
+    // such a line is judged again when it does not.
+    const bool plain = line.length > 0 && line.bytes[0] != '\t' && line.bytes[0] != '#' &&
+                       std::memchr(line.bytes, ' ', line.length) == nullptr;
+    const int shape = plain ? static_cast<int>(line.length)
+                            : pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
     if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
       if (held.count++ == 0) held.first = input.number;
       continue;
@@ -185,6 +190,10 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
           line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
                         : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
       refusal = DecodeRefusal(decoded, password);
+      if (decoded < 0 && plain) {
+        const int judged = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
+        if (judged < 0) refusal = pwscramble_strerror(judged);
+      }
       if (refusal == nullptr && mode.sealed && !IsSealed(text))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
       if (refusal == nullptr)
