@@ -24,9 +24,9 @@ namespace pwscramble {
 // The bytes of one block of LineFeedBits: one bit a byte in a 64-bit word.
 inline constexpr std::size_t kLineFeedBlock = 64;
 
-// Whether one of the count bytes at bytes is an LF.
-inline bool HoldsLineFeedPortable(const char* bytes, std::size_t count) noexcept {
-  return std::memchr(bytes, '\n', count) != nullptr;
+// Whether one of the count bytes at bytes is byte.
+inline bool HoldsBytePortable(const char* bytes, std::size_t count, char byte) noexcept {
+  return std::memchr(bytes, byte, count) != nullptr;
 }
 
 #if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
@@ -42,13 +42,13 @@ inline std::uint64_t LineFeedBits(const char* block) noexcept {
   return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
 }
 
-// HoldsLineFeedPortable without a call for the short runs of a password: pieces of 16 bytes,
-// the last one overlapping the one before, so that no byte after the count is read.
-inline bool HoldsLineFeedSse2(const char* bytes, std::size_t count) noexcept {
-  const __m128i lineFeed = _mm_set1_epi8('\n');
+// HoldsBytePortable without a call for the short runs of a password or a line: pieces of 16
+// bytes, the last one overlapping the one before, so that no byte after the count is read.
+inline bool HoldsByteSse2(const char* bytes, std::size_t count, char byte) noexcept {
+  const __m128i wanted = _mm_set1_epi8(byte);
   const auto at = [&](std::size_t offset) {
     return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset)),
-                          lineFeed);
+                          wanted);
   };
   if (count >= 16) {
     __m128i found = _mm_or_si128(at(0), at(count - 16));
@@ -59,25 +59,31 @@ inline bool HoldsLineFeedSse2(const char* bytes, std::size_t count) noexcept {
   if (count >= 8) {
     const auto half = [&](std::size_t offset) {
       return _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + offset)),
-                            lineFeed);
+                            wanted);
     };
-    // The upper halves are zero bytes, which are no LF.
+    // The upper halves are zero bytes, which byte is not.
     return _mm_movemask_epi8(_mm_or_si128(half(0), half(count - 8))) != 0;
   }
   bool found = false;
   for (std::size_t i = 0; i < count; ++i)
-    found = found || bytes[i] == '\n';
+    found = found || bytes[i] == byte;
   return found;
 }
 #endif
 
-// Whether one of the count bytes at bytes is an LF, on the path this build takes.
-inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
+// Whether one of the count bytes at bytes is byte (never the zero byte), on the path this build
+// takes.
+inline bool HoldsByte(const char* bytes, std::size_t count, char byte) noexcept {
 #if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
-  return HoldsLineFeedSse2(bytes, count);
+  return HoldsByteSse2(bytes, count, byte);
 #else
-  return HoldsLineFeedPortable(bytes, count);
+  return HoldsBytePortable(bytes, count, byte);
 #endif
+}
+
+// Whether one of the count bytes at bytes is an LF.
+inline bool HoldsLineFeed(const char* bytes, std::size_t count) noexcept {
+  return HoldsByte(bytes, count, '\n');
 }
 
 }  // namespace pwscramble

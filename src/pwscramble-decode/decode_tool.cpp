@@ -164,7 +164,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
     // and holds no blank is one the rule takes, as far as it decodes: a tab never decodes, and
     // such a line is judged again when it does not.
     const bool plain = line.length > 0 && line.bytes[0] != '\t' && line.bytes[0] != '#' &&
-                       std::memchr(line.bytes, ' ', line.length) == nullptr;
+                       !HoldsByte(line.bytes, line.length, ' ');
     const int shape = plain ? static_cast<int>(line.length)
                             : pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
     if (shape == PWSCRAMBLE_ERROR_NO_LINE) {

@@ -20,9 +20,13 @@ struct Path {
 };
 
 std::vector<Path> Paths() {
-  std::vector<Path> paths = {{"portable", HoldsLineFeedPortable}};
+  std::vector<Path> paths = {{"portable", [](const char* bytes, std::size_t count) {
+                                return HoldsBytePortable(bytes, count, '\n');
+                              }}};
 #if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
-  paths.push_back({"sse2", HoldsLineFeedSse2});
+  paths.push_back({"sse2", [](const char* bytes, std::size_t count) {
+                     return HoldsByteSse2(bytes, count, '\n');
+                   }});
 #endif
   return paths;
 }
