@@ -29,6 +29,9 @@ for needed in base64 awk cmp; do
 done
 
 work=$(mktemp -d)
+# The files hold passwords, as a user's would: private, so that the programs do not warn of them.
+chmod 700 "$work"
+umask 077
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
