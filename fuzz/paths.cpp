@@ -119,7 +119,8 @@ void CheckEncoding(std::string_view input) {
       std::string line(scalar.view().substr(0, size - 1));
       if (masks == MaskDigits::kSealed) FUZZ_REQUIRE(pwscramble_oracle::SealedByRule(line));
       CheckLineChecks(line);
-      line[seed % line.size()] = static_cast<char>('0' + (seed >> 32) % 10);
+      line[static_cast<std::size_t>(seed % line.size())] =
+          static_cast<char>('0' + (seed >> 32) % 10);
       CheckLineChecks(line);
     }
   }
