@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading files and standard input.
+// Reading files and standard input, and what a path or a handle is.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,16 +26,31 @@ ReadResult ReadHandle(Handle handle, void* bytes, std::size_t count) noexcept {
   }
 }
 
-PathStatus StatusOfHandle(Handle handle) noexcept {
-  struct stat info;
-  if (PWSCRAMBLE_POSIX_CALL(fstat)(handle, &info) != 0)
-    return {static_cast<std::uint32_t>(errno), false, false, 0, 0, 0};
+namespace {
+
+PathStatus StatusOf(const struct stat& info) noexcept {
   return {0,
           true,
           S_ISREG(info.st_mode),
           static_cast<std::uint32_t>(info.st_mode & 07777),
           info.st_uid,
           info.st_gid};
+}
+
+}  // namespace
+
+PathStatus StatusOfPath(const char* path) noexcept {
+  struct stat info;
+  if (PWSCRAMBLE_POSIX_CALL(lstat)(path, &info) != 0)
+    return {errno == ENOENT ? 0 : static_cast<std::uint32_t>(errno), false, false, 0, 0, 0};
+  return StatusOf(info);
+}
+
+PathStatus StatusOfHandle(Handle handle) noexcept {
+  struct stat info;
+  if (PWSCRAMBLE_POSIX_CALL(fstat)(handle, &info) != 0)
+    return {static_cast<std::uint32_t>(errno), false, false, 0, 0, 0};
+  return StatusOf(info);
 }
 
 std::uint32_t CloseHandle(Handle handle) noexcept {

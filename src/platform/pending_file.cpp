@@ -140,18 +140,6 @@ std::uint32_t NameUnnamed(PendingFile& file, const char* path) noexcept {
 
 }  // namespace
 
-PathStatus StatusOfPath(const char* path) noexcept {
-  struct stat info;
-  if (PWSCRAMBLE_POSIX_CALL(lstat)(path, &info) != 0)
-    return {errno == ENOENT ? 0 : LastError(), false, false, 0, 0, 0};
-  return {0,
-          true,
-          S_ISREG(info.st_mode),
-          static_cast<std::uint32_t>(info.st_mode & 07777),
-          info.st_uid,
-          info.st_gid};
-}
-
 std::uint32_t CreatePendingFile(PendingFile& file, const char* path, std::uint32_t permissions,
                                 const PathStatus& replaced) noexcept {
   file.handle = -1;

@@ -5,7 +5,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdarg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,18 +18,6 @@
 
 namespace pwscramble {
 namespace {
-
-int OpenWithoutUnnamedFiles(const char* path, int flags, ...) {
-  if ((flags & O_TMPFILE) == O_TMPFILE) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  va_list rest;
-  va_start(rest, flags);
-  const auto mode = static_cast<mode_t>(va_arg(rest, int));
-  va_end(rest);
-  return ::open(path, flags, mode);
-}
 
 int LinkWithoutPrivilege(int fromFolder, const char* from, int toFolder, const char* to,
                          int flags) {
@@ -66,7 +53,7 @@ class Replacement : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     const std::string what = GetParam();
-    if (what == "no unnamed files") posix_mock::open = OpenWithoutUnnamedFiles;
+    if (what == "no unnamed files") posix_mock::open = posix_mock::OpenWithoutUnnamedFiles;
     if (what == "no privilege to link") posix_mock::linkat = LinkWithoutPrivilege;
     target_ = folder_.File("stored.txt", "old\n");
     ASSERT_EQ(chmod(target_.c_str(), 0640), 0);

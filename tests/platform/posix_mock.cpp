@@ -2,7 +2,9 @@
 #include "posix_mock.h"
 
 #include <bsd/readpassphrase.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -97,6 +99,18 @@ void RestoreAll() {
   memfd_create = ::memfd_create;
   lseek = ::lseek;
   getpid = ::getpid;
+}
+
+int OpenWithoutUnnamedFiles(const char* path, int flags, ...) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  va_list rest;
+  va_start(rest, flags);
+  const auto mode = static_cast<mode_t>(va_arg(rest, int));
+  va_end(rest);
+  return ::open(path, flags, mode);
 }
 
 }  // namespace posix_mock

@@ -63,6 +63,10 @@ extern pid_t (*getpid)();
 // Points every call back at the system's.
 void RestoreAll();
 
+// An open for a file system without unnamed files: O_TMPFILE fails with EOPNOTSUPP, and every
+// other open is the system's.
+int OpenWithoutUnnamedFiles(const char* path, int flags, ...);
+
 }  // namespace posix_mock
 
 #endif  // PWSCRAMBLE_TESTS_PLATFORM_POSIX_MOCK_H

@@ -25,6 +25,7 @@ using pwscramble_e2e::OptionCase;
 using pwscramble_e2e::Outcome;
 using pwscramble_e2e::ScratchFolder;
 using pwscramble_e2e::Sink;
+using pwscramble_e2e::Unsealed;
 using pwscramble_e2e::UsageHint;
 using pwscramble_e2e::VersionText;
 using pwscramble_e2e::WriteFailureCase;
@@ -311,20 +312,6 @@ TEST_P(DecodeCheck, ReportsLinesNotInTheEncodersForm) {
 
 std::string NotInForm(int line) {
   return "pwscramble-decode: stdin:" + std::to_string(line) + ": not in the encoder's form\n";
-}
-
-// A line of the original tool's form, whose mask digits are drawn: a sealed line with one mask
-// digit changed, which decodes as before and is still in the encoder's form.
-std::string Unsealed(const std::string& sealed) {
-  std::string line = sealed;
-  for (std::size_t i = 6; i + 3 < line.size(); i += 3) {
-    if (line[i] >= '3' && line[i] <= '9') {
-      line[i] = line[i] == '9' ? '3' : static_cast<char>(line[i] + 1);
-      return line;
-    }
-  }
-  ADD_FAILURE() << "no mask digit in " << sealed;
-  return line;
 }
 
 std::vector<CheckCase> CheckCases() {

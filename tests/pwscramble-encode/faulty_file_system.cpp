@@ -5,7 +5,6 @@
 // or "folder-sync-fails", where the fsync of a folder fails with EIO.
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,18 +13,6 @@
 #include "posix_mock.h"
 
 namespace {
-
-int OpenWithoutUnnamedFiles(const char* path, int flags, ...) {
-  if ((flags & O_TMPFILE) == O_TMPFILE) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  va_list rest;
-  va_start(rest, flags);
-  const auto mode = static_cast<mode_t>(va_arg(rest, int));
-  va_end(rest);
-  return ::open(path, flags, mode);
-}
 
 int SyncFailingOnFolders(int fd) {
   struct stat info = {};
@@ -40,7 +27,8 @@ int SyncFailingOnFolders(int fd) {
 [[gnu::constructor]] void ChooseFault() {
   const char* const fault = getenv("PWSCRAMBLE_TEST_FILE_SYSTEM");
   if (fault == nullptr) return;
-  if (strcmp(fault, "no-unnamed-files") == 0) posix_mock::open = OpenWithoutUnnamedFiles;
+  if (strcmp(fault, "no-unnamed-files") == 0)
+    posix_mock::open = posix_mock::OpenWithoutUnnamedFiles;
   if (strcmp(fault, "folder-sync-fails") == 0) posix_mock::fsync = SyncFailingOnFolders;
 }
 

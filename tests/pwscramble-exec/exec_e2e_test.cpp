@@ -548,18 +548,13 @@ TEST(ExecStoredFile, IsReadNoFurtherThanTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Fd in = ScratchFileWith(c.bytes);
-    Fd out = MakeScratchFile();
-    Pipe err = MakePipe();
     ChildSetup setup;
-    setup.stdinFd = in.get();
-    setup.stdoutFd = out.get();
-    setup.stderrFd = err.write.get();
     setup.alarmSeconds = 10;
-    const pid_t pid = StartChild(kExec, {"--env=PW=" + c.file, kProbe, "--env", "PW"}, setup);
-    err.write.Reset();
-    EXPECT_EQ(ReadAll(err.read.get()), c.err);
-    EXPECT_EQ(WaitChild(pid), c.status);
-    EXPECT_EQ(FileContents(out.get()),
+    const Outcome run =
+        RunWithStdinFd(kExec, {"--env=PW=" + c.file, kProbe, "--env", "PW"}, in.get(), setup);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out,
               c.status == 0 ? ProbeHeader({"--env", "PW"}) + "env PW=" + password + " (1)\n" : "");
     if (c.read >= 0) {
       EXPECT_EQ(lseek(in.get(), 0, SEEK_CUR), c.read);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "line_programs.h"
 #include "process.h"
 #include "pwscramble/pwscramble.h"
 #include "terminal.h"
@@ -35,20 +36,6 @@ std::string Sealed(std::string_view password, std::uint32_t seed = 3) {
   const int n = pwscramble_encode_seeded(password.data(), password.size(), seed, text, sizeof text);
   EXPECT_GT(n, 0);
   return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
-}
-
-// The sealed line with its first mask digit of a body triple changed: it decodes as before and is
-// still in the encoder's form, as a line of an encoder that draws its mask digits may be.
-std::string Unsealed(const std::string& sealed) {
-  std::string line = sealed;
-  for (std::size_t i = 6; i + 3 < line.size(); i += 3) {
-    if (line[i] >= '3' && line[i] <= '9') {
-      line[i] = line[i] == '9' ? '3' : static_cast<char>(line[i] + 1);
-      return line;
-    }
-  }
-  ADD_FAILURE() << "no mask digit in " << sealed;
-  return line;
 }
 
 struct Shape {
@@ -253,16 +240,9 @@ TEST(StoredFilePermissions, AFileOthersCanReadIsWarnedOf) {
         std::vector<std::string>{kExec, "--env=PW=-", kProbe}}) {
     SCOPED_TRACE(args[0]);
     const Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    Fd out = MakeScratchFile();
-    Pipe err = MakePipe();
-    ChildSetup setup;
-    setup.stdinFd = in.get();
-    setup.stdoutFd = out.get();
-    setup.stderrFd = err.write.get();
-    const pid_t pid = StartChild(args[0], {args.begin() + 1, args.end()}, setup);
-    err.write.Reset();
-    EXPECT_EQ(ReadAll(err.read.get()), "");
-    EXPECT_EQ(WaitChild(pid), 0);
+    const Outcome run = RunWithStdinFd(args[0], {args.begin() + 1, args.end()}, in.get());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
   }
 }
 

@@ -80,6 +80,18 @@ bool AddressSpaceLimitFits() {
 #endif
 }
 
+std::string Unsealed(const std::string& sealed) {
+  std::string line = sealed;
+  for (std::size_t i = 6; i + 3 < line.size(); i += 3) {
+    if (line[i] >= '3' && line[i] <= '9') {
+      line[i] = line[i] == '9' ? '3' : static_cast<char>(line[i] + 1);
+      return line;
+    }
+  }
+  ADD_FAILURE() << "no mask digit in " << sealed;
+  return line;
+}
+
 Outcome RunWithLongLineInSmallMemory(const std::string& program, std::string_view tail) {
   constexpr off_t kLineBytes = 64 << 20;
   Fd in = MakeScratchFile();
@@ -87,21 +99,10 @@ Outcome RunWithLongLineInSmallMemory(const std::string& program, std::string_vie
   const std::string rest = "\n" + std::string(tail);
   EXPECT_EQ(pwrite(in.get(), rest.data(), rest.size(), kLineBytes),
             static_cast<ssize_t>(rest.size()));
-  Fd out = MakeScratchFile();
-  Pipe err = MakePipe();
   ChildSetup setup;
-  setup.stdinFd = in.get();
-  setup.stdoutFd = out.get();
-  setup.stderrFd = err.write.get();
   setup.addressSpaceLimit = 32 << 20;
   setup.alarmSeconds = 30;
-  const pid_t pid = StartChild(program, {}, setup);
-  err.write.Reset();
-  Outcome outcome;
-  outcome.err = ReadAll(err.read.get());
-  outcome.status = WaitChild(pid);
-  outcome.out = FileContents(out.get());
-  return outcome;
+  return RunWithStdinFd(program, {}, in.get(), setup);
 }
 
 std::string FirstReportOnEndlessLine(const std::string& program) {

@@ -63,6 +63,11 @@ void ExpectOptionOutcome(const std::string& program, const OptionCase& c, std::s
 // at its default action the signal ends it and nothing is reported.
 void ExpectClosedPipeEndsQuietly(const std::string& program, std::string_view input);
 
+// The sealed line with its first mask digit of a body triple changed: it decodes as before and is
+// still in the encoder's form, as a line of an encoder that draws its mask digits may be, but its
+// seal does not hold.
+std::string Unsealed(const std::string& sealed);
+
 // Whether a limit of the address space leaves the programs room to run: not under a sanitizer,
 // which reserves far more address space than any limit that shows a program's memory.
 bool AddressSpaceLimitFits();

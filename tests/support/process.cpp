@@ -188,6 +188,22 @@ Outcome RunWithStdout(const std::string& program, const std::vector<std::string>
   return outcome;
 }
 
+Outcome RunWithStdinFd(const std::string& program, const std::vector<std::string>& args,
+                       int stdinFd, ChildSetup setup) {
+  const Fd out = MakeScratchFile();
+  Pipe err = MakePipe();
+  setup.stdinFd = stdinFd;
+  setup.stdoutFd = out.get();
+  setup.stderrFd = err.write.get();
+  const pid_t pid = StartChild(program, args, setup);
+  err.write.Reset();
+  Outcome outcome;
+  outcome.err = ReadAll(err.read.get());
+  outcome.status = pid < 0 ? -1 : WaitChild(pid);
+  outcome.out = FileContents(out.get());
+  return outcome;
+}
+
 Outcome RunWithInput(const std::string& program, const std::vector<std::string>& args,
                      std::string_view input, Sink sink, const char* workingDirectory) {
   const Fd in = ScratchFileWith(input);

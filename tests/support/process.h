@@ -98,6 +98,12 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 Outcome RunWithStdout(const std::string& program, const std::vector<std::string>& args,
                       int stdoutFd, std::optional<rlim_t> fileSizeLimit = std::nullopt);
 
+// Runs program with standard input on stdinFd, which stays the caller's, with its offset;
+// standard output to a scratch file, whose contents become Outcome::out; standard error on a
+// pipe; and the other settings of setup, whose handles are set here.
+Outcome RunWithStdinFd(const std::string& program, const std::vector<std::string>& args,
+                       int stdinFd, ChildSetup setup = {});
+
 // Where standard output of a line program goes.
 enum class Sink {
   kFile,                     // a scratch file, whose contents become Outcome::out
