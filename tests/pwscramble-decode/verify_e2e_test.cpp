@@ -82,16 +82,7 @@ TEST(VerifyPrompt, AnEndingSignalRestoresTheTerminal) {
     const struct termios before = job.SettingsAtStart();
     ASSERT_TRUE(job.WaitFor("Password: "));
     ASSERT_EQ(job.Settings().c_lflag & ECHO, 0u);
-    job.Type("open ses");
-    ASSERT_TRUE(job.WaitUntilAsleep());
-    kill(job.pid(), signal);
-    const std::optional<int> end = job.NextChange();
-    ASSERT_TRUE(end);
-    EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == signal) << "wait status " << *end;
-    EXPECT_FALSE(WCOREDUMP(*end));
-    EXPECT_TRUE(SameSettings(job.Settings(), before));
-    EXPECT_EQ(job.Output(), "");
-    EXPECT_EQ(job.Errors(), "");
+    ExpectSignalEndsPromptCleanly(job, signal, "open ses", before);
   }
 }
 

@@ -127,16 +127,7 @@ TEST_P(PromptEndingSignal, EndsTheProcessWithTheTerminalRestored) {
   const struct termios& before = job.SettingsAtStart();
   ASSERT_TRUE(job.WaitFor(kFirst));
   ASSERT_TRUE(EchoOff(job));
-  job.Type("half a passw");
-  ASSERT_TRUE(job.WaitUntilAsleep());
-  kill(job.pid(), signal);
-  const std::optional<int> end = job.NextChange();
-  ASSERT_TRUE(end);
-  EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == signal) << "wait status " << *end;
-  EXPECT_FALSE(WCOREDUMP(*end));
-  EXPECT_TRUE(SameSettings(job.Settings(), before));
-  EXPECT_EQ(job.Output(), "");
-  EXPECT_EQ(job.Errors(), "");
+  ExpectSignalEndsPromptCleanly(job, signal, "half a passw", before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PromptEndingSignal,

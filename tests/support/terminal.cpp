@@ -266,4 +266,18 @@ int EndOf(TerminalJob& job) {
   return -1;
 }
 
+void ExpectSignalEndsPromptCleanly(TerminalJob& job, int signal, const std::string& typed,
+                                   const struct termios& before) {
+  job.Type(typed);
+  ASSERT_TRUE(job.WaitUntilAsleep());
+  kill(job.pid(), signal);
+  const std::optional<int> end = job.NextChange();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == signal) << "wait status " << *end;
+  EXPECT_FALSE(WCOREDUMP(*end));
+  EXPECT_TRUE(SameSettings(job.Settings(), before));
+  EXPECT_EQ(job.Output(), "");
+  EXPECT_EQ(job.Errors(), "");
+}
+
 }  // namespace pwscramble_e2e

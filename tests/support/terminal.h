@@ -78,6 +78,11 @@ int EndOf(TerminalJob& job);
 // failure names what differs.
 ::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b);
 
+// Types typed at job's prompt, sends signal once the job waits for more, and checks that the signal
+// ended it, with no core file, nothing written and the terminal's settings as before.
+void ExpectSignalEndsPromptCleanly(TerminalJob& job, int signal, const std::string& typed,
+                                   const struct termios& before);
+
 }  // namespace pwscramble_e2e
 
 #endif  // PWSCRAMBLE_TESTS_SUPPORT_TERMINAL_H
