@@ -41,8 +41,8 @@ int Program::FinishOnCommonOption(int key, const char* help) noexcept {
   return Finish();
 }
 
-void Program::UsageError(const char* first, const char* second) noexcept {
-  Report(name_, first, second);
+void Program::UsageError(const char* first, const char* second, const char* third) noexcept {
+  Report(name_, first, second, third);
   ReportUsageHint(name_);
   Raise(trouble_);
 }

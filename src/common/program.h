@@ -41,8 +41,9 @@ class Program {
   // 2.1.0") and kVersionNotice; for a bad option, which getopt_long reported, the trouble status.
   int FinishOnCommonOption(int key, const char* help) noexcept;
 
-  // "name: first second", the hint to --help, and the trouble status raised.
-  void UsageError(const char* first, const char* second = nullptr) noexcept;
+  // "name: first second third", the hint to --help, and the trouble status raised.
+  void UsageError(const char* first, const char* second = nullptr,
+                  const char* third = nullptr) noexcept;
 
  private:
   const char* name_;

@@ -132,18 +132,22 @@ bool PortableName(std::string_view name) noexcept {
   return !name.empty();
 }
 
-bool AddEnvironment(Program& run, Request& request, const char* argument) noexcept {
+// --env=NAME=FILE, or --file-env=NAME=FILE for privateFile: the password, or the path of a private
+// file that holds it, in the variable NAME.
+bool AddEnvironment(Program& run, Request& request, const char* argument,
+                    bool privateFile) noexcept {
+  const char* const option = privateFile ? "--file-env" : "--env";
   std::string_view name;
   const char* file = nullptr;
   if (!SplitAtEquals(argument, name, file)) {
-    run.UsageError("--env takes NAME=FILE, not ", argument);
+    run.UsageError(option, " takes NAME=FILE, not ", argument);
     return false;
   }
   if (!PortableName(name)) {
-    run.UsageError("--env: NAME is ASCII letters, digits and _, not a digit first: ", argument);
+    run.UsageError(option, ": NAME is ASCII letters, digits and _, not a digit first: ", argument);
     return false;
   }
-  return Add(run, request, {"--env", name.data(), name.size(), -1, file});
+  return Add(run, request, {option, name.data(), name.size(), -1, file, privateFile});
 }
 
 bool AddHandle(Program& run, Request& request, const char* argument) noexcept {
@@ -159,16 +163,6 @@ bool AddHandle(Program& run, Request& request, const char* argument) noexcept {
     return false;
   }
   return Add(run, request, {"--fd", nullptr, 0, handle, file});
-}
-
-bool AddFileEnvironment(Program& run, Request& request, const char* argument) noexcept {
-  std::string_view name;
-  const char* file = nullptr;
-  if (!SplitAtEquals(argument, name, file)) {
-    run.UsageError("--file-env takes NAME=FILE, not ", argument);
-    return false;
-  }
-  return Add(run, request, {"--file-env", name.data(), name.size(), -1, file, true});
 }
 
 // True for a password given as bytes in an environment variable, which cannot hold a zero byte;
@@ -474,7 +468,7 @@ int RunExecTool(CommandLineArea& area) noexcept {
     bool added = true;
     switch (key) {
       case kEnv:
-        added = AddEnvironment(run, request, options.argument());
+        added = AddEnvironment(run, request, options.argument(), false);
         break;
       case kFd:
         added = AddHandle(run, request, options.argument());
@@ -483,7 +477,7 @@ int RunExecTool(CommandLineArea& area) noexcept {
         added = Add(run, request, {"--stdin", nullptr, 0, kStandardInput, options.argument()});
         break;
       case kFileEnv:
-        added = AddFileEnvironment(run, request, options.argument());
+        added = AddEnvironment(run, request, options.argument(), true);
         break;
       case kFileArg:
         added = Add(run, request, {"--file-arg", nullptr, 0, -1, options.argument(), true});
