@@ -125,9 +125,12 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat32() {
   static_assert(sizeof...(kWords) == 4);
   return _mm256_setr_epi32(static_cast<int>(kWords)..., static_cast<int>(kWords)...);
 }
+// The two words side by side, then each spread over its lane.
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32Lanes(std::uint32_t low, std::uint32_t high) {
-  return _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(high)),
-                          _mm_set1_epi32(static_cast<int>(low)));
+  const __m128i words =
+      _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(low)), static_cast<int>(high), 1);
+  return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(words),
+                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec HighHalves(Vec a, Vec b) {
   return _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);

@@ -86,6 +86,10 @@ constexpr std::uint8_t kJoinHalves[32] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0,    1,    2,    3,    4,    5,    6,    7,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
+// 0 and 1 in turn, from which a shuffle that alternates two bytes is loaded, the second first
+// when loaded at 1.
+constexpr std::uint8_t kAlternating[17] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
+
 // 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
 constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                          11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -360,7 +364,10 @@ PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digit
 template <class Digits>
 PWSCRAMBLE_VECTOR_ENTRY void WriteTriplesIn(const std::uint8_t* values, std::size_t count,
                                             const Digits& digits, char* out) {
+  // Each case with its own copy of the writing, so that the compiler keeps no constant of it
+  // on the stack for the loop.
   if (count <= kGroup) return WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
+  if (count <= 2 * kGroup) return WriteGroups<kGroup>(values, digits, 0, count - kGroup, out);
   std::size_t g = 0;
   for (; count - g > 2 * kGroup; g += 2 * kGroup)
     WriteGroups<kGroup>(values, digits, g, g + kGroup, out);
@@ -402,6 +409,9 @@ PWSCRAMBLE_VECTOR_TARGET inline void StepBlock(__m128i bytes, std::size_t j, std
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(stepped, salt));
 }
 
+// Room before the values for the bytes that ScrambleIntoBody writes there.
+constexpr std::size_t kScrambleLead = 8;
+
 // Body bytes 2 to length + 1 (values[2] on) of a password of 8 bytes or more: the forward step
 // of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
 // one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
@@ -410,10 +420,11 @@ PWSCRAMBLE_VECTOR_TARGET inline void StepBlock(__m128i bytes, std::size_t j, std
 PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std::uint8_t length,
                                                std::uint8_t leadSalt, std::uint8_t tailSalt,
                                                std::uint8_t* values) {
-  const __m128i lead = _mm_set1_epi8(static_cast<char>(leadSalt));
-  const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
-  // Body byte k takes the lead salt when k is even, the tail salt when odd.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(lead, tail), _mm_unpacklo_epi8(tail, lead)};
+  // Body byte k takes the lead salt when k is even, the tail salt when odd: lane m of a block
+  // stored from body byte k takes the salt of k + m, and every block but the last is stored from
+  // a byte of the parity of length.
+  const __m128i salts = _mm_cvtsi32_si128(leadSalt | tailSalt << 8);
+  const __m128i ofLength = _mm_shuffle_epi8(salts, Load16(kAlternating + length % 2));
   if (length < 16) {
     // Bytes 0 to 7 from the first part; byte j from 8 on is byte j + 16 - length of the pair.
     const __m128i pair = _mm_unpacklo_epi64(
@@ -423,18 +434,16 @@ PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std
         Load16(kAscending),
         _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
     // values + length - 14 is a body byte of the parity of length.
-    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, salts[length % 2], values + length - 14);
+    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, ofLength, values + length - 14);
     return;
   }
+  // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j; the
+  // last block, from position length - 15, is stored from body byte 2.
   const std::size_t last = length - 15u;
-  for (std::size_t j = 1;; j += 16) {
-    if (j > last) j = last;
-    // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j.
-    const __m128i bytes = Load16(password + j - 1);
-    const std::size_t first = length - 13u - j;
-    StepBlock(bytes, j, length, salts[first % 2], values + first);
-    if (j == last) return;
-  }
+  for (std::size_t j = 1; j < last; j += 16)
+    StepBlock(Load16(password + j - 1), j, length, ofLength, values + length - 13 - j);
+  StepBlock(Load16(password + last - 1), last, length,
+            _mm_shuffle_epi8(salts, Load16(kAlternating)), values + 2);
 }
 
 // The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
@@ -468,8 +477,8 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
-  alignas(kClearBlock) std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t* const values = storage + kBodyLead;
+  std::uint8_t storage[kScrambleLead + kMaxEncodedDigits / 3 + kClearBlock];
+  std::uint8_t* const values = storage + kScrambleLead;
   ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
@@ -483,7 +492,7 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
     WriteTriplesIn(values, count, DrawnDigits{digits}, out);
   }
   out[3 * count] = '\0';
-  ClearBlocks(storage, kBodyLead + count);
+  ClearBlocks(storage, kScrambleLead + count);
   return 3 * count;
 }
 
