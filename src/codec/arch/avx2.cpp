@@ -47,9 +47,9 @@ PWSCRAMBLE_VECTOR_TARGET inline void Store2Half(void* a, void* b, Vec v) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Zero() {
   return _mm256_setzero_si256();
 }
-// Broadcasts of a 32-bit value, which the compiler loads from memory in one instruction where
-// it would otherwise build a constant in three, and which keep a multiply by a constant one
-// instruction rather than shifts and adds.
+// Splat, Splat16 and Splat32 broadcast a 32-bit value: a constant one the compiler loads from
+// memory in one instruction where it would build a constant vector in three, and a multiply by it
+// stays one instruction where the compiler would make a constant's shifts and adds.
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
   return _mm256_broadcastb_epi8(_mm_cvtsi32_si128(byte));
 }

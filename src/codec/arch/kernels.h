@@ -25,6 +25,7 @@
 // and those of b in its high half.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -254,29 +255,34 @@ constexpr Scatter MakeScatter() noexcept {
 
 constexpr Scatter kScatter = MakeScatter();
 
-// kScatter.from[kSource][kPart] as a constant.
+// kScatter.from[kSource][kPart] as a constant, Get().
+template <unsigned kSource, unsigned kPart, class = std::make_index_sequence<16>>
+struct ScatterShuffle;
+
 template <unsigned kSource, unsigned kPart, std::size_t... kByte>
-PWSCRAMBLE_VECTOR_TARGET inline Vec ScatterShuffle(std::index_sequence<kByte...>) {
-  return Repeat<static_cast<char>(kScatter.from[kSource][kPart][kByte])...>();
-}
+struct ScatterShuffle<kSource, kPart, std::index_sequence<kByte...>> {
+  PWSCRAMBLE_VECTOR_TARGET static Vec Get() {
+    return Repeat<static_cast<char>(kScatter.from[kSource][kPart][kByte])...>();
+  }
+};
 
 // Part kPart of the text of the groups in the sources, each lane's; a group of 8 (kHalf) has no
 // third source, nor any byte of it in the half of part 1 that it writes.
 template <unsigned kPart, bool kHalf>
 PWSCRAMBLE_VECTOR_TARGET inline Vec ScatteredPart(const Vec (&source)[3]) {
-  constexpr auto kBytes = std::make_index_sequence<16>();
-  Vec part = Shuffle(source[0], ScatterShuffle<0, kPart>(kBytes));
+  Vec part = Shuffle(source[0], ScatterShuffle<0, kPart>::Get());
   if constexpr (kScatter.used[1][kPart])
-    part = Or(part, Shuffle(source[1], ScatterShuffle<1, kPart>(kBytes)));
+    part = Or(part, Shuffle(source[1], ScatterShuffle<1, kPart>::Get()));
   if constexpr (!kHalf && kScatter.used[2][kPart])
-    part = Or(part, Shuffle(source[2], ScatterShuffle<2, kPart>(kBytes)));
+    part = Or(part, Shuffle(source[2], ScatterShuffle<2, kPart>::Get()));
   return part;
 }
 
-// The tens and units characters of 8 triples a lane from 16-bit words that hold a triple's value
-// v in the high byte and -10 * (v / 100), modulo 256, in the low byte: the high half of the word
-// times 6554, less its low 8 bits, is v / 10, and v / 10 times 0xF601 holds v / 10 in its low
-// byte and -10 * (v / 10) in its high byte, which added byte by byte give the tens and the units.
+// The tens and units characters of 8 triples a lane, in that order, from 16-bit words that hold a
+// triple's value v in the high byte and -10 * (v / 100), modulo 256, in the low byte: the high 16
+// bits of the word times 6554, shifted down by 8, are v / 10 (the low byte is too small to change
+// them), and v / 10 times 0xF601 holds v / 10 in its low byte and -10 * (v / 10) in its high
+// byte, which, added to the word byte by byte, leave the tens and the units.
 PWSCRAMBLE_VECTOR_TARGET inline Vec TensAndUnits(Vec words) {
   const Vec tenths = ShiftRight8(MulHiU16(words, Splat16(6554)));
   return Add(Add(words, MulLo16(tenths, Splat16(0xF601))), Splat('0'));
@@ -291,8 +297,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec SealMixTop(Vec x) {
   return MulLo32(x, Splat32(0xC2B2AE35u));
 }
 
-// The seal's digits of the triples kFrom to kFrom + 7 after those of each lane's first input, as
-// 16-bit words: the even ones' mixes and the odd ones', whose top halves, joined, are in order.
+// The seal's digits, as 16-bit words, of the triples kFrom to kFrom + 7 of each lane, counted from
+// the one whose input is first's: the mixes of the even ones and of the odd ones, whose top
+// halves, joined, are in order.
 template <std::uint32_t kFrom>
 PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigitWords(Vec first) {
   constexpr std::uint32_t kStep = kSealStep;
@@ -301,7 +308,7 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigitWords(Vec first) {
       Repeat32<kFrom * kStep, (kFrom + 2) * kStep, (kFrom + 4) * kStep, (kFrom + 6) * kStep>()));
   const Vec odd = SealMixTop(Add32(first, Repeat32<(kFrom + 1) * kStep, (kFrom + 3) * kStep,
                                                    (kFrom + 5) * kStep, (kFrom + 7) * kStep>()));
-  // The top 16 bits times 7, in the high half of a 32-bit product.
+  // Each top half times 7, whose product's high 16 bits are the digit (SealDigit).
   return MulHiU16(HighHalves(even, odd), Splat16(7));
 }
 
@@ -360,25 +367,29 @@ PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digit
   }
 }
 
-// Writes the triples of the count values (16 or more) with the mask digits of digits, as groups.
+// Writes the triples of the count values (8 or more) with the mask digits of digits, as groups:
+// pairs of 16, a pair's second group moved back to end with the last triple where it would pass
+// it, and two of 8, the second ending with the last triple, for a line of at most 16 or for what
+// the pairs leave. Groups may overlap each other and those before them, and write the same bytes
+// where they do. A line of at most two groups of 16 has its own copy of the writing, so that the
+// compiler keeps no constant of it on the stack for the loop.
 template <class Digits>
 PWSCRAMBLE_VECTOR_ENTRY void WriteTriplesIn(const std::uint8_t* values, std::size_t count,
                                             const Digits& digits, char* out) {
-  // Each case with its own copy of the writing, so that the compiler keeps no constant of it
-  // on the stack for the loop.
   if (count <= kGroup) return WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
   if (count <= 2 * kGroup) return WriteGroups<kGroup>(values, digits, 0, count - kGroup, out);
   std::size_t g = 0;
-  for (; count - g > 2 * kGroup; g += 2 * kGroup)
-    WriteGroups<kGroup>(values, digits, g, g + kGroup, out);
-  // The last two groups end with the last triple, of 16 when more than 16 are left and else of
-  // 8; they may overlap each other and the groups before them, and write the same bytes where
-  // they do.
-  if (count - g > kGroup) {
-    WriteGroups<kGroup>(values, digits, g, count - kGroup, out);
-  } else {
-    WriteGroups<kGroup / 2>(values, digits, count - kGroup, count - kGroup / 2, out);
-  }
+  for (; g + kGroup < count; g += 2 * kGroup)
+    WriteGroups<kGroup>(values, digits, g, std::min(g + kGroup, count - kGroup), out);
+  if (g < count) WriteGroups<kGroup / 2>(values, digits, count - kGroup, count - kGroup / 2, out);
+}
+
+// WriteTriplesIn with drawn digits, out of line: the library's own lines are sealed, and a second
+// inlined copy of the writing would double the frame in which a build without optimisation, or
+// with AddressSanitizer, keeps its locals, and which the C interface's clearing must reach.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline)) void WriteDrawnTriples(
+    const std::uint8_t* values, std::size_t count, const std::uint8_t* digits, char* out) {
+  WriteTriplesIn(values, count, DrawnDigits{digits}, out);
 }
 
 // Each position's forward rotation factor (kSteps.forward) times 257: the high byte of a byte
@@ -489,7 +500,7 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   } else {
     std::uint8_t digits[kMaskDigitsRoom];
     draws.Digits(digits, count);
-    WriteTriplesIn(values, count, DrawnDigits{digits}, out);
+    WriteDrawnTriples(values, count, digits, out);
   }
   out[3 * count] = '\0';
   ClearBlocks(storage, kScrambleLead + count);
