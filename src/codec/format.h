@@ -201,16 +201,24 @@ class SealHash {
   std::uint64_t state_;
 };
 
+// The little-endian 64-bit chunk of the 8 values at values.
+inline std::uint64_t SealChunkAt(const std::uint8_t* values) noexcept {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, values, 8);
+  if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+  return chunk;
+}
+
 // The seal's hash of count values at values, after which 7 bytes are zero and read: every chunk
-// is one load.
+// is one load. Two chunks a round, which tests the end once for both.
 inline std::uint64_t SealHashOfPadded(const std::uint8_t* values, std::size_t count) noexcept {
   SealHash hash(count);
-  for (std::size_t t = 0; t < count; t += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, values + t, 8);
-    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
-    hash.Chunk(chunk);
+  std::size_t t = 0;
+  for (; t + 8 < count; t += 16) {
+    hash.Chunk(SealChunkAt(values + t));
+    hash.Chunk(SealChunkAt(values + t + 8));
   }
+  if (t < count) hash.Chunk(SealChunkAt(values + t));
   return hash.Value();
 }
 

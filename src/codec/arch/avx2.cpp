@@ -47,11 +47,14 @@ PWSCRAMBLE_VECTOR_TARGET inline void Store2Half(void* a, void* b, Vec v) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Zero() {
   return _mm256_setzero_si256();
 }
+// Splat, Splat16 and Splat32 broadcast a 32-bit value: a constant one the compiler loads from
+// memory in one instruction where it would build a constant vector in three, and a multiply by it
+// stays one instruction where the compiler would make a constant's shifts and adds.
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
-  return _mm256_set1_epi8(static_cast<char>(byte));
+  return _mm256_broadcastb_epi8(_mm_cvtsi32_si128(byte));
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
-  return _mm256_set1_epi16(static_cast<short>(word));
+  return _mm256_broadcastw_epi16(_mm_cvtsi32_si128(word));
 }
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
 template <char... kBytes>
@@ -100,12 +103,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight8(Vec v) {
   return _mm256_srli_epi16(v, 8);
 }
-PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
-  return _mm256_slli_epi16(v, 8);
-}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32(std::uint32_t word) {
-  return _mm256_set1_epi32(static_cast<int>(word));
+  return _mm256_broadcastd_epi32(_mm_cvtsi32_si128(static_cast<int>(word)));
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add32(Vec a, Vec b) {
   return _mm256_add_epi32(a, b);
@@ -120,9 +120,32 @@ template <int kBits>
 PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight32(Vec v) {
   return _mm256_srli_epi32(v, kBits);
 }
-// Each lane's 32-bit words of a, b, c and d, each below 256, as its 16 bytes in that order.
-PWSCRAMBLE_VECTOR_TARGET inline Vec PackWords(Vec a, Vec b, Vec c, Vec d) {
-  return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+template <std::uint32_t... kWords>
+PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat32() {
+  static_assert(sizeof...(kWords) == 4);
+  return _mm256_setr_epi32(static_cast<int>(kWords)..., static_cast<int>(kWords)...);
+}
+// The two words side by side, then each spread over its lane.
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32Lanes(std::uint32_t low, std::uint32_t high) {
+  const __m128i words =
+      _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(low)), static_cast<int>(high), 1);
+  return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(words),
+                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec HighHalves(Vec a, Vec b) {
+  return _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Pack16(Vec a, Vec b) {
+  return _mm256_packus_epi16(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec InterleaveLow(Vec a, Vec b) {
+  return _mm256_unpacklo_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec InterleaveHigh(Vec a, Vec b) {
+  return _mm256_unpackhi_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo16(Vec a, Vec b) {
+  return _mm256_mullo_epi16(a, b);
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
@@ -149,6 +172,18 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
   const __m256i rotated = _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)),
                                            _mm256_set1_epi16(0x00FF));
   return _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+}
+
+// The 16 products in one register, each lane's high bytes gathered reversed into its low 8
+// bytes, and the high lane's 8 then the low lane's.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i HighBytesReversed(__m128i bytes,
+                                                          const std::uint16_t* factors) {
+  const __m256i product = _mm256_mullo_epi16(
+      _mm256_cvtepu8_epi16(bytes), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors)));
+  const __m256i gathered = _mm256_shuffle_epi8(
+      product, _mm256_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, -1, -1, -1, -1, -1, -1, -1, -1, 15, 13,
+                                11, 9, 7, 5, 3, 1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(gathered, 0x02));
 }
 
 }  // namespace

@@ -12,17 +12,24 @@
 // Load2Half and Store2Half 8 bytes a lane (the upper 8 bytes zero); Zero(), Splat(byte),
 // Splat16(word), Broadcast(sixteen bytes) and Repeat<sixteen chars>() the same in both lanes; the
 // byte operations Add, Sub, MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b,
-// mask) and AllSet; the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low and High, the lanes as
-// 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and the high lane,
-// shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes, factors), each of 16
-// bytes times its 16-bit factor with the two bytes of the product OR-ed together. For the seal,
-// in 32-bit words, four a lane: Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and
-// PackWords(a, b, c, d), each lane's words of the four (each below 256) as its bytes in order.
+// mask), AllSet, and InterleaveLow(a, b) and InterleaveHigh(a, b), the low (high) 8 bytes of each
+// lane of a and b taken in turn, a's first; the 16-bit MulHiU16, MulLo16, ShiftRight8 and
+// Pack16(a, b), each lane's words of a and then of b (each below 256) as its bytes; Low and High,
+// the lanes as 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and the high
+// lane, shuffled by the 16 bytes at highShuffle, at out + 16; RotateBytes(bytes, factors), each
+// of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed together, and
+// HighBytesReversed(bytes, factors), the high bytes of those products in reverse order. For the
+// seal, in 32-bit words, four a lane: Splat32, Repeat32<four words>(), Splat32Lanes(low, high)
+// (low in each word of the low lane, high in the high lane's), Add32, MulLo32, Xor,
+// ShiftRight32<bits>, and HighHalves(a, b), the high 16 bits of each word of a in its low half
+// and those of b in its high half.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "codec/arch/dispatch.h"
 #include "codec/clear.h"
@@ -45,9 +52,8 @@ constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit l
 // The shuffle that gathers component c (0 the first character, 1 the tens, 2 the units) of the
 // 16 triples of a group from its q-th 16 bytes (q 0 to 2); 0x80 clears a byte.
 struct Shuffles {
-  std::uint8_t gather[3][3][16];   // [component][part]
-  std::uint8_t scatter[3][3][16];  // [part][component]: the inverse, for writing
-  std::uint8_t highest[3][16];     // the highest byte of the encoder's form at each place
+  std::uint8_t gather[3][3][16];  // [component][part]
+  std::uint8_t highest[3][16];    // the highest byte of the encoder's form at each place
 };
 
 constexpr Shuffles MakeShuffles() noexcept {
@@ -61,8 +67,6 @@ constexpr Shuffles MakeShuffles() noexcept {
         const unsigned from = 3 * j + c;
         s.gather[c][q][j] =
             from >= 16 * q && from < 16 * q + 16 ? static_cast<std::uint8_t>(from - 16 * q) : 0x80;
-        // Scattering: place p holds character p % 3 of triple p / 3.
-        s.scatter[q][c][j] = p % 3 == c ? static_cast<std::uint8_t>(p / 3) : 0x80;
       }
     }
   }
@@ -82,6 +86,10 @@ constexpr std::uint8_t kJoin[32] = {
 constexpr std::uint8_t kJoinHalves[32] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0,    1,    2,    3,    4,    5,    6,    7,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// 0 and 1 in turn, from which a shuffle that alternates two bytes is loaded, the second first
+// when loaded at 1.
+constexpr std::uint8_t kAlternating[17] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
 
 // 0 to 31, from which a shuffle that moves bytes down by k is loaded at k.
 constexpr std::uint8_t kAscending[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
@@ -220,55 +228,200 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t 
   return rest(k);
 }
 
-// Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
-// values and draws) to out: the hundreds digit of a value of 100 or more, its mask digit 3 +
-// draw otherwise, then the tens and units. A group of 8 is 24 bytes: 16 and then 8 a lane.
+// The shuffles that put the characters of a group of 16 triples in their places, 16 bytes (part
+// q, 0 to 2) of its 48 at a time, from each of three sources: the first characters (triple t at
+// byte t), and the tens and units of triples 0 to 7 and of 8 to 15 (triple t at bytes 2t and
+// 2t + 1 of its source); 0x80 clears a byte. A group of 8 takes parts 0 and 1 of the first two.
+struct Scatter {
+  std::uint8_t from[3][3][16];  // [source][part]
+  bool used[3][3];              // whether the part takes any byte of the source
+};
+
+constexpr Scatter MakeScatter() noexcept {
+  Scatter s{};
+  for (unsigned q = 0; q < 3; ++q) {
+    for (unsigned j = 0; j < 16; ++j) {
+      const unsigned t = (16 * q + j) / 3;  // place 16q + j holds character (16q + j) % 3 of t
+      const unsigned c = (16 * q + j) % 3;
+      for (auto& source : s.from)
+        source[q][j] = 0x80;
+      const unsigned source = c == 0 ? 0 : t < 8 ? 1 : 2;
+      s.from[source][q][j] = static_cast<std::uint8_t>(c == 0 ? t : 2 * (t % 8) + c - 1);
+      s.used[source][q] = true;
+    }
+  }
+  return s;
+}
+
+constexpr Scatter kScatter = MakeScatter();
+
+// kScatter.from[kSource][kPart] as a constant, Get().
+template <unsigned kSource, unsigned kPart, class = std::make_index_sequence<16>>
+struct ScatterShuffle;
+
+template <unsigned kSource, unsigned kPart, std::size_t... kByte>
+struct ScatterShuffle<kSource, kPart, std::index_sequence<kByte...>> {
+  PWSCRAMBLE_VECTOR_TARGET static Vec Get() {
+    return Repeat<static_cast<char>(kScatter.from[kSource][kPart][kByte])...>();
+  }
+};
+
+// Part kPart of the text of the groups in the sources, each lane's; a group of 8 (kHalf) has no
+// third source, nor any byte of it in the half of part 1 that it writes.
+template <unsigned kPart, bool kHalf>
+PWSCRAMBLE_VECTOR_TARGET inline Vec ScatteredPart(const Vec (&source)[3]) {
+  Vec part = Shuffle(source[0], ScatterShuffle<0, kPart>::Get());
+  if constexpr (kScatter.used[1][kPart])
+    part = Or(part, Shuffle(source[1], ScatterShuffle<1, kPart>::Get()));
+  if constexpr (!kHalf && kScatter.used[2][kPart])
+    part = Or(part, Shuffle(source[2], ScatterShuffle<2, kPart>::Get()));
+  return part;
+}
+
+// The tens and units characters of 8 triples a lane, in that order, from 16-bit words that hold a
+// triple's value v in the high byte and -10 * (v / 100), modulo 256, in the low byte: the high 16
+// bits of the word times 6554, shifted down by 8, are v / 10 (the low byte is too small to change
+// them), and v / 10 times 0xF601 holds v / 10 in its low byte and -10 * (v / 10) in its high
+// byte, which, added to the word byte by byte, leave the tens and the units.
+PWSCRAMBLE_VECTOR_TARGET inline Vec TensAndUnits(Vec words) {
+  const Vec tenths = ShiftRight8(MulHiU16(words, Splat16(6554)));
+  return Add(Add(words, MulLo16(tenths, Splat16(0xF601))), Splat('0'));
+}
+
+// The seal's mix (SealMix, format.h) of each 32-bit word but its last step, which leaves the top
+// 16 bits, which alone make the digit, as they are.
+PWSCRAMBLE_VECTOR_TARGET inline Vec SealMixTop(Vec x) {
+  x = Xor(x, ShiftRight32<16>(x));
+  x = MulLo32(x, Splat32(0x85EBCA6Bu));
+  x = Xor(x, ShiftRight32<13>(x));
+  return MulLo32(x, Splat32(0xC2B2AE35u));
+}
+
+// The seal's digits, as 16-bit words, of the triples kFrom to kFrom + 7 of each lane, counted from
+// the one whose input is first's: the mixes of the even ones and of the odd ones, whose top
+// halves, joined, are in order.
+template <std::uint32_t kFrom>
+PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigitWords(Vec first) {
+  constexpr std::uint32_t kStep = kSealStep;
+  const Vec even = SealMixTop(Add32(
+      first,
+      Repeat32<kFrom * kStep, (kFrom + 2) * kStep, (kFrom + 4) * kStep, (kFrom + 6) * kStep>()));
+  const Vec odd = SealMixTop(Add32(first, Repeat32<(kFrom + 1) * kStep, (kFrom + 3) * kStep,
+                                                   (kFrom + 5) * kStep, (kFrom + 7) * kStep>()));
+  // Each top half times 7, whose product's high 16 bits are the digit (SealDigit).
+  return MulHiU16(HighHalves(even, odd), Splat16(7));
+}
+
+// The seal's digits (0 to 6) of the groups of kTriples (16 or 8) triples from indices a and b (the
+// triples' numbers from a + 1 and b + 1) of a line of the given key, each lane's in order; a lane
+// of 8 has its digits twice.
 template <unsigned kTriples>
-PWSCRAMBLE_VECTOR_TARGET void WriteGroups(const std::uint8_t* values, const std::uint8_t* draws,
-                                          std::size_t a, std::size_t b, char* out) {
+PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigits(std::uint32_t key, std::size_t a, std::size_t b) {
+  const Vec first = Splat32Lanes(key + static_cast<std::uint32_t>(a + 1) * kSealStep,
+                                 key + static_cast<std::uint32_t>(b + 1) * kSealStep);
+  const Vec low = SealDigitWords<0>(first);
+  return Pack16(low, kTriples == 16 ? SealDigitWords<8>(first) : low);
+}
+
+// The mask digits (0 to 6) of the groups of kTriples triples from indices a and b, in the lanes as
+// Load2 (for 8, Load2Half) reads them: drawn beforehand, or the seal's, made where they are used.
+struct DrawnDigits {
+  const std::uint8_t* digits;
+  template <unsigned kTriples>
+  PWSCRAMBLE_VECTOR_TARGET Vec Of(std::size_t a, std::size_t b) const {
+    return kTriples == 16 ? Load2(digits + a, digits + b) : Load2Half(digits + a, digits + b);
+  }
+};
+
+struct SealedDigits {
+  std::uint32_t key;
+  template <unsigned kTriples>
+  PWSCRAMBLE_VECTOR_TARGET Vec Of(std::size_t a, std::size_t b) const {
+    return SealDigits<kTriples>(key, a, b);
+  }
+};
+
+// Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into values)
+// to out: the hundreds digit of a value of 100 or more, its mask digit 3 + d (d of digits)
+// otherwise, then the tens and units. A group of 8 is 24 bytes: 16 and then 8 a lane.
+template <unsigned kTriples, class Digits>
+PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digits& digits,
+                                         std::size_t a, std::size_t b, char* out) {
   constexpr bool kHalf = kTriples == 8;
   const Vec v = kHalf ? Load2Half(values + a, values + b) : Load2(values + a, values + b);
   const Vec atLeast100 = CmpEq(MaxU(v, Splat(100)), v);
   const Vec atLeast200 = CmpEq(MaxU(v, Splat(200)), v);
-  const Vec below100 = Sub(Sub(v, And(atLeast100, Splat(100))), And(atLeast200, Splat(100)));
-  // Tens: the high half of x * 6554 is x / 10 for x below 100, in each 16-bit half.
-  const Vec lowBytes = And(below100, Splat16(0x00FF));
-  const Vec highBytes = ShiftRight8(below100);
-  const Vec tenth = Splat16(6554);
-  const Vec tens = Or(MulHiU16(lowBytes, tenth), ShiftLeft8(MulHiU16(highBytes, tenth)));
-  const Vec units = Sub(below100, TimesTen(tens));
-  // The hundreds digit is '0' minus the two masks (each -1 where it holds).
-  const Vec hundredsDigit = Sub(Sub(Splat('0'), atLeast100), atLeast200);
-  const Vec draw = kHalf ? Load2Half(draws + a, draws + b) : Load2(draws + a, draws + b);
-  const Vec component[3] = {
-      Blend(Add(draw, Splat('3')), hundredsDigit, atLeast100),
-      Add(tens, Splat('0')),
-      Add(units, Splat('0')),
-  };
-  for (unsigned q = 0; q < (kHalf ? 2 : 3); ++q) {
-    Vec part = Zero();
-    for (unsigned c = 0; c < 3; ++c)
-      part = Or(part, Shuffle(component[c], Broadcast(kShuffles.scatter[q][c])));
-    if (kHalf && q == 1) {
-      Store2Half(out + 3 * a + 16, out + 3 * b + 16, part);
-    } else {
-      Store2(out + 3 * a + 16 * q, out + 3 * b + 16 * q, part);
-    }
+  const Vec hundredsDigit = Blend(Splat('1'), Splat('2'), atLeast200);
+  const Vec firsts =
+      Blend(Add(digits.template Of<kTriples>(a, b), Splat('3')), hundredsDigit, atLeast100);
+  // -10 * (v / 100), modulo 256, for TensAndUnits.
+  const Vec lessHundreds = Blend(And(atLeast100, Splat(0xF6)), Splat(0xEC), atLeast200);
+  Vec source[3] = {firsts, TensAndUnits(InterleaveLow(lessHundreds, v)), Zero()};
+  Store2(out + 3 * a, out + 3 * b, ScatteredPart<0, kHalf>(source));
+  if constexpr (kHalf) {
+    Store2Half(out + 3 * a + 16, out + 3 * b + 16, ScatteredPart<1, kHalf>(source));
+  } else {
+    source[2] = TensAndUnits(InterleaveHigh(lessHundreds, v));
+    Store2(out + 3 * a + 16, out + 3 * b + 16, ScatteredPart<1, kHalf>(source));
+    Store2(out + 3 * a + 32, out + 3 * b + 32, ScatteredPart<2, kHalf>(source));
   }
 }
+
+// Writes the triples of the count values (8 or more) with the mask digits of digits, as groups:
+// pairs of 16, a pair's second group moved back to end with the last triple where it would pass
+// it, and two of 8, the second ending with the last triple, for a line of at most 16 or for what
+// the pairs leave. Groups may overlap each other and those before them, and write the same bytes
+// where they do. A line of at most two groups of 16 has its own copy of the writing, so that the
+// compiler keeps no constant of it on the stack for the loop.
+template <class Digits>
+PWSCRAMBLE_VECTOR_ENTRY void WriteTriplesIn(const std::uint8_t* values, std::size_t count,
+                                            const Digits& digits, char* out) {
+  if (count <= kGroup) return WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
+  if (count <= 2 * kGroup) return WriteGroups<kGroup>(values, digits, 0, count - kGroup, out);
+  std::size_t g = 0;
+  for (; g + kGroup < count; g += 2 * kGroup)
+    WriteGroups<kGroup>(values, digits, g, std::min(g + kGroup, count - kGroup), out);
+  if (g < count) WriteGroups<kGroup / 2>(values, digits, count - kGroup, count - kGroup / 2, out);
+}
+
+// WriteTriplesIn with drawn digits, out of line: the library's own lines are sealed, and a second
+// inlined copy of the writing would double the frame in which a build without optimisation, or
+// with AddressSanitizer, keeps its locals, and which the C interface's clearing must reach.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline)) void WriteDrawnTriples(
+    const std::uint8_t* values, std::size_t count, const std::uint8_t* digits, char* out) {
+  WriteTriplesIn(values, count, DrawnDigits{digits}, out);
+}
+
+// Each position's forward rotation factor (kSteps.forward) times 257: the high byte of a byte
+// times 2^k * 257 is the byte rotated left by k, the two parts of the byte that a rotation moves
+// landing in it apart.
+struct ForwardRotations {
+  std::uint16_t factor[256];
+};
+
+constexpr ForwardRotations MakeForwardRotations() noexcept {
+  ForwardRotations r{};
+  for (std::size_t i = 0; i < 256; ++i)
+    r.factor[i] = static_cast<std::uint16_t>(kSteps.forward[i] * 257u);
+  return r;
+}
+
+constexpr ForwardRotations kForwardRotations = MakeForwardRotations();
 
 // The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed,
 // so that position j + 15 lands at at[0] and position j at at[15], and salted with salt, whose
 // lanes alternate as the body bytes' salts do from at on.
 PWSCRAMBLE_VECTOR_TARGET inline void StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
                                                __m128i salt, std::uint8_t* at) {
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m128i mix =
       _mm_and_si128(_mm_set1_epi8(static_cast<char>(length)), Load16(kSteps.mixMask + j));
-  const __m128i stepped = RotateBytes(_mm_xor_si128(bytes, mix), kSteps.forward + j);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                   _mm_xor_si128(_mm_shuffle_epi8(stepped, reverse), salt));
+  const __m128i stepped =
+      HighBytesReversed(_mm_xor_si128(bytes, mix), kForwardRotations.factor + j);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(stepped, salt));
 }
+
+// Room before the values for the bytes that ScrambleIntoBody writes there.
+constexpr std::size_t kScrambleLead = 8;
 
 // Body bytes 2 to length + 1 (values[2] on) of a password of 8 bytes or more: the forward step
 // of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
@@ -278,10 +431,11 @@ PWSCRAMBLE_VECTOR_TARGET inline void StepBlock(__m128i bytes, std::size_t j, std
 PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std::uint8_t length,
                                                std::uint8_t leadSalt, std::uint8_t tailSalt,
                                                std::uint8_t* values) {
-  const __m128i lead = _mm_set1_epi8(static_cast<char>(leadSalt));
-  const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
-  // Body byte k takes the lead salt when k is even, the tail salt when odd.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(lead, tail), _mm_unpacklo_epi8(tail, lead)};
+  // Body byte k takes the lead salt when k is even, the tail salt when odd: lane m of a block
+  // stored from body byte k takes the salt of k + m, and every block but the last is stored from
+  // a byte of the parity of length.
+  const __m128i salts = _mm_cvtsi32_si128(leadSalt | tailSalt << 8);
+  const __m128i ofLength = _mm_shuffle_epi8(salts, Load16(kAlternating + length % 2));
   if (length < 16) {
     // Bytes 0 to 7 from the first part; byte j from 8 on is byte j + 16 - length of the pair.
     const __m128i pair = _mm_unpacklo_epi64(
@@ -291,63 +445,24 @@ PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std
         Load16(kAscending),
         _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
     // values + length - 14 is a body byte of the parity of length.
-    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, salts[length % 2], values + length - 14);
+    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, ofLength, values + length - 14);
     return;
   }
+  // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j; the
+  // last block, from position length - 15, is stored from body byte 2.
   const std::size_t last = length - 15u;
-  for (std::size_t j = 1;; j += 16) {
-    if (j > last) j = last;
-    // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j.
-    const __m128i bytes = Load16(password + j - 1);
-    const std::size_t first = length - 13u - j;
-    StepBlock(bytes, j, length, salts[first % 2], values + first);
-    if (j == last) return;
-  }
+  for (std::size_t j = 1; j < last; j += 16)
+    StepBlock(Load16(password + j - 1), j, length, ofLength, values + length - 13 - j);
+  StepBlock(Load16(password + last - 1), last, length,
+            _mm_shuffle_epi8(salts, Load16(kAlternating)), values + 2);
 }
-
-// The inputs of 32 triples' mixes less the first one's, in the order of the lanes of the four
-// vectors that PackWords then puts in order: vector k holds triples 4k to 4k + 3 in its low lane
-// and 16 + 4k to 19 + 4k in its high lane.
-struct SealSteps {
-  std::uint32_t step[4][8];
-};
-
-constexpr SealSteps MakeSealSteps() noexcept {
-  SealSteps s{};
-  for (unsigned k = 0; k < 4; ++k)
-    for (unsigned j = 0; j < 8; ++j)
-      s.step[k][j] = (j < 4 ? 4 * k + j : 16 + 4 * k + j - 4) * kSealStep;
-  return s;
-}
-
-constexpr SealSteps kSealSteps = MakeSealSteps();
 
 // The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
 PWSCRAMBLE_VECTOR_TARGET inline Vec SealDigitsRound(std::uint32_t key, std::size_t t) {
-  const Vec first = Splat32(key + static_cast<std::uint32_t>(t + 1) * kSealStep);
-  Vec digit[4];
-  for (unsigned k = 0; k < 4; ++k) {
-    Vec x = Add32(first, Load2(kSealSteps.step[k], kSealSteps.step[k] + 4));
-    x = Xor(x, ShiftRight32<16>(x));
-    x = MulLo32(x, Splat32(0x85EBCA6Bu));
-    x = Xor(x, ShiftRight32<13>(x));
-    x = MulLo32(x, Splat32(0xC2B2AE35u));
-    x = Xor(x, ShiftRight32<16>(x));
-    // The top 16 bits times 7, in the low half of each word; the high half's is 0.
-    digit[k] = MulHiU16(ShiftRight32<16>(x), Splat16(7));
-  }
-  return PackWords(digit[0], digit[1], digit[2], digit[3]);
+  return SealDigits<kGroup>(key, t, t + kGroup);
 }
 
-// FillSealDigits on this target, 32 triples a round; out has room for count rounded up to 32.
-PWSCRAMBLE_VECTOR_TARGET void FillSealDigitsIn(std::uint64_t hash, std::uint8_t* out,
-                                               std::size_t count) {
-  const std::uint32_t key = SealKey(hash);
-  for (std::size_t t = 0; t < count; t += 32)
-    Store2(out + t, out + t + 16, SealDigitsRound(key, t));
-}
-
-// SealHolds (decoder.h) on this target, in FillSealDigitsIn's rounds: the digits are compared
+// SealHolds (decoder.h) on this target, in SealDigitsRound's rounds: the digits are compared
 // where they are made, in the registers.
 PWSCRAMBLE_VECTOR_TARGET bool SealHoldsIn(std::uint64_t hash, const std::uint8_t* firsts,
                                           std::size_t count) {
@@ -364,41 +479,31 @@ PWSCRAMBLE_VECTOR_TARGET bool SealHoldsIn(std::uint64_t hash, const std::uint8_t
 // Encode on this target.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
                                              std::uint64_t seed, MaskDigits masks, char* out) {
-  const std::size_t count = EncodedLength(length) / 3;
-  if (length < 8 || count < kGroup / 2) return scalar::Encode(password, length, seed, masks, out);
+  if (length < 8 || length > kMaxEncodablePassword)
+    return scalar::Encode(password, length, seed, masks, out);
+  const std::size_t count = length + 3u;
 
-  // The values of all triples in writing order, as the scalar Encode computes them, and a mask
-  // digit for each; the scramble may write the bytes before the values as well.
+  // The values of all triples in writing order, as the scalar Encode computes them; the scramble
+  // may write the bytes before the values as well.
   EncodingDraws draws(seed);
   const std::uint8_t leadSalt = draws.LeadSalt();
   const std::uint8_t tailSalt = draws.TailSalt();
-  alignas(kClearBlock) std::uint8_t storage[kBodyLead + kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t* const values = storage + kBodyLead;
-  std::uint8_t digits[kMaskDigitsRoom];
+  std::uint8_t storage[kScrambleLead + kMaxEncodedDigits / 3 + kClearBlock];
+  std::uint8_t* const values = storage + kScrambleLead;
   ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
   values[count - 1] = tailSalt;
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   if (masks == MaskDigits::kSealed) {
-    FillSealDigitsIn(SealHashOfPadded(values, count), digits, count);
+    WriteTriplesIn(values, count, SealedDigits{SealKey(SealHashOfPadded(values, count))}, out);
   } else {
+    std::uint8_t digits[kMaskDigitsRoom];
     draws.Digits(digits, count);
-  }
-
-  if (count < kGroup) {
-    WriteGroups<kGroup / 2>(values, digits, 0, count - kGroup / 2, out);
-  } else {
-    std::size_t g = 0;
-    for (; count - g > 2 * kGroup; g += 2 * kGroup)
-      WriteGroups<kGroup>(values, digits, g, g + kGroup, out);
-    // The last two groups end with the last triple; they may overlap each other and the groups
-    // before them, and write the same bytes where they do.
-    const std::size_t last = count - kGroup;
-    WriteGroups<kGroup>(values, digits, count - g > kGroup ? g : last, last, out);
+    WriteDrawnTriples(values, count, digits, out);
   }
   out[3 * count] = '\0';
-  ClearBlocks(storage, kBodyLead + count);
+  ClearBlocks(storage, kScrambleLead + count);
   return 3 * count;
 }
 

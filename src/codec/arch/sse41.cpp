@@ -51,8 +51,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
   const __m128i v = _mm_set1_epi8(static_cast<char>(byte));
   return {v, v};
 }
+// Made from a 32-bit word, which keeps a multiply by a constant one instruction rather than
+// shifts and adds.
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
-  const __m128i v = _mm_set1_epi16(static_cast<short>(word));
+  const __m128i v = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(word * 0x10001u)), 0);
   return {v, v};
 }
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
@@ -104,9 +106,6 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight8(Vec v) {
   return {_mm_srli_epi16(v.low, 8), _mm_srli_epi16(v.high, 8)};
 }
-PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftLeft8(Vec v) {
-  return {_mm_slli_epi16(v.low, 8), _mm_slli_epi16(v.high, 8)};
-}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32(std::uint32_t word) {
   const __m128i v = _mm_set1_epi32(static_cast<int>(word));
@@ -125,10 +124,30 @@ template <int kBits>
 PWSCRAMBLE_VECTOR_TARGET inline Vec ShiftRight32(Vec v) {
   return {_mm_srli_epi32(v.low, kBits), _mm_srli_epi32(v.high, kBits)};
 }
-// Each lane's 32-bit words of a, b, c and d, each below 256, as its 16 bytes in that order.
-PWSCRAMBLE_VECTOR_TARGET inline Vec PackWords(Vec a, Vec b, Vec c, Vec d) {
-  return {_mm_packus_epi16(_mm_packus_epi32(a.low, b.low), _mm_packus_epi32(c.low, d.low)),
-          _mm_packus_epi16(_mm_packus_epi32(a.high, b.high), _mm_packus_epi32(c.high, d.high))};
+template <std::uint32_t... kWords>
+PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat32() {
+  static_assert(sizeof...(kWords) == 4);
+  const __m128i v = _mm_setr_epi32(static_cast<int>(kWords)...);
+  return {v, v};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat32Lanes(std::uint32_t low, std::uint32_t high) {
+  return {_mm_set1_epi32(static_cast<int>(low)), _mm_set1_epi32(static_cast<int>(high))};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec HighHalves(Vec a, Vec b) {
+  return {_mm_blend_epi16(_mm_srli_epi32(a.low, 16), b.low, 0xAA),
+          _mm_blend_epi16(_mm_srli_epi32(a.high, 16), b.high, 0xAA)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec Pack16(Vec a, Vec b) {
+  return {_mm_packus_epi16(a.low, b.low), _mm_packus_epi16(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec InterleaveLow(Vec a, Vec b) {
+  return {_mm_unpacklo_epi8(a.low, b.low), _mm_unpacklo_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec InterleaveHigh(Vec a, Vec b) {
+  return {_mm_unpackhi_epi8(a.low, b.low), _mm_unpackhi_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo16(Vec a, Vec b) {
+  return {_mm_mullo_epi16(a.low, b.low), _mm_mullo_epi16(a.high, b.high)};
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
@@ -157,6 +176,21 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors + 8)));
   return _mm_packus_epi16(_mm_and_si128(_mm_or_si128(low, _mm_srli_epi16(low, 8)), lowByte),
                           _mm_and_si128(_mm_or_si128(high, _mm_srli_epi16(high, 8)), lowByte));
+}
+
+// The 16 products in two registers of 8, the high bytes of each gathered reversed into the
+// half of the result that they take.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i HighBytesReversed(__m128i bytes,
+                                                          const std::uint16_t* factors) {
+  const __m128i low = _mm_mullo_epi16(_mm_cvtepu8_epi16(bytes),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors)));
+  const __m128i high =
+      _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, _mm_setzero_si128()),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors + 8)));
+  return _mm_or_si128(_mm_shuffle_epi8(low, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 15, 13,
+                                                          11, 9, 7, 5, 3, 1)),
+                      _mm_shuffle_epi8(high, _mm_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, -1, -1, -1,
+                                                           -1, -1, -1, -1, -1)));
 }
 
 }  // namespace
