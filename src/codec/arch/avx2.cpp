@@ -62,12 +62,19 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
+// One 256-bit load, which the compiler can take as an instruction's memory operand.
+PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twice));
+}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
   return _mm256_add_epi8(a, b);
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
   return _mm256_sub_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec SubSatU(Vec a, Vec b) {
+  return _mm256_subs_epu8(a, b);
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
   return _mm256_min_epu8(a, b);
@@ -92,6 +99,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
 }
 PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
   return _mm256_movemask_epi8(v) == -1;
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AnySet(Vec v) {
+  return _mm256_testz_si256(v, v) == 0;
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {

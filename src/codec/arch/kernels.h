@@ -10,14 +10,16 @@
 //
 // The layer: Load2(a, b) and Store2(a, b, v) read and write a lane at each of a and b, and
 // Load2Half and Store2Half 8 bytes a lane (the upper 8 bytes zero); Zero(), Splat(byte),
-// Splat16(word), Broadcast(sixteen bytes) and Repeat<sixteen chars>() the same in both lanes; the
-// byte operations Add, Sub, MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b,
-// mask) and AllSet; the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low and High, the lanes as
-// 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and the high lane,
-// shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes, factors), each of 16
-// bytes times its 16-bit factor with the two bytes of the product OR-ed together. For the seal,
-// in 32-bit words, four a lane: Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and
-// PackWords(a, b, c, d), each lane's words of the four (each below 256) as its bytes in order.
+// Splat16(word), Broadcast(sixteen bytes), LoadTwice(the same sixteen bytes twice) and
+// Repeat<sixteen chars>() the same in both lanes; the byte operations Add, Sub, SubSatU (unsigned,
+// down to 0), MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b, mask), AllSet
+// (every byte 0xFF) and AnySet (some bit set); the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low
+// and High, the lanes as 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and
+// the high lane, shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes,
+// factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
+// together. For the seal, in 32-bit words, four a lane: Splat32, Add32, MulLo32, Xor,
+// ShiftRight32<bits>, and PackWords(a, b, c, d), each lane's words of the four (each below 256) as
+// its bytes in order.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -42,12 +44,10 @@ namespace {
 
 constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit loads
 
-// The shuffle that gathers component c (0 the first character, 1 the tens, 2 the units) of the
-// 16 triples of a group from its q-th 16 bytes (q 0 to 2); 0x80 clears a byte.
+// The shuffles that write the 16 triples of a group: into its q-th 16 bytes (q 0 to 2), the
+// characters of component c (0 the first character, 1 the tens, 2 the units); 0x80 clears a byte.
 struct Shuffles {
-  std::uint8_t gather[3][3][16];   // [component][part]
-  std::uint8_t scatter[3][3][16];  // [part][component]: the inverse, for writing
-  std::uint8_t highest[3][16];     // the highest byte of the encoder's form at each place
+  std::uint8_t scatter[3][3][16];  // [part][component]
 };
 
 constexpr Shuffles MakeShuffles() noexcept {
@@ -55,12 +55,7 @@ constexpr Shuffles MakeShuffles() noexcept {
   for (unsigned q = 0; q < 3; ++q) {
     for (unsigned j = 0; j < 16; ++j) {
       const unsigned p = 16 * q + j;  // place in the group's 48 bytes
-      s.highest[q][j] = p % 3 == 0 ? 0xFF : '9';
       for (unsigned c = 0; c < 3; ++c) {
-        // Gathering: lane byte j of component c is triple j's character c, at place 3j + c.
-        const unsigned from = 3 * j + c;
-        s.gather[c][q][j] =
-            from >= 16 * q && from < 16 * q + 16 ? static_cast<std::uint8_t>(from - 16 * q) : 0x80;
         // Scattering: place p holds character p % 3 of triple p / 3.
         s.scatter[q][c][j] = p % 3 == c ? static_cast<std::uint8_t>(p / 3) : 0x80;
       }
@@ -70,6 +65,32 @@ constexpr Shuffles MakeShuffles() noexcept {
 }
 
 constexpr Shuffles kShuffles = MakeShuffles();
+
+// The reading of a group's 16 triples (or 8): byte o of its q-th 16 bytes is component
+// (16q + o) % 3 = (q + o) % 3, so that a blend of the parts by o % 3 holds all of one component,
+// each byte at its own offset, from which one shuffle gathers them. Each constant is 32 bytes,
+// the same 16 for both lanes, for one full-width load.
+struct ReadShuffles {
+  std::uint8_t ofClass[3][32];    // 0xFF at the offsets o with o % 3 == r
+  std::uint8_t gather[2][3][32];  // [16 triples, 8][component]: triple j from offset (3j + c) % 16
+};
+
+constexpr ReadShuffles MakeReadShuffles() noexcept {
+  ReadShuffles s{};
+  for (unsigned b = 0; b < 32; ++b) {
+    const unsigned o = b % 16;
+    for (unsigned c = 0; c < 3; ++c) {
+      s.ofClass[c][b] = o % 3 == c ? 0xFF : 0;
+      s.gather[0][c][b] = static_cast<std::uint8_t>((3 * o + c) % 16);
+      // A group of 8 repeats its triples in the lane's upper 8 bytes, which then pass every
+      // test that the group does.
+      s.gather[1][c][b] = static_cast<std::uint8_t>((3 * (o % 8) + c) % 16);
+    }
+  }
+  return s;
+}
+
+constexpr ReadShuffles kReadShuffles = MakeReadShuffles();
 
 // 0 to 15, then bytes that clear (0x80): loaded at 16 - d for groups d bytes apart, the shuffle
 // that moves the second group's bytes from the first's end on to their places after it, and
@@ -111,11 +132,9 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
     StoreJoined(out, values, kJoin + 16 - d);
   } else {
     // Byte j from 8 on is byte j - d of the high lane, up to the second group's end; the low
-    // lane's first 8 bytes are the first group, and the second's are kept from byte 8 on.
-    const __m128i second = _mm_and_si128(
-        _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - d)), _mm_set_epi64x(-1, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_move_epi64(Low(values)), second));
+    // lane's first 8 bytes are the first group.
+    const __m128i second = _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_blend_epi16(Low(values), second, 0xF0));
   }
 }
 
@@ -130,46 +149,41 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
 template <unsigned kTriples, bool kExact>
 PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::size_t tb,
                                          std::uint8_t* out, std::uint8_t* firsts) {
-  constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
-  constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
+  constexpr bool kHalf = kTriples == 8;  // two parts, the second of 8 bytes a lane
   const char* const a = text + 3 * ta;
   const char* const b = text + 3 * tb;
-  // The zero bytes above a half part are no triple's.
-  const Vec aboveHalf = Repeat<0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1>();
-  Vec part[kParts];
-  Vec valid = Splat(0xFF);
-  for (unsigned q = 0; q < kParts; ++q) {
-    const bool half = kLastHalf && q + 1 == kParts;
-    part[q] = half ? Load2Half(a + 16 * q, b + 16 * q) : Load2(a + 16 * q, b + 16 * q);
-    // In the form when '0' <= byte <= highest, with kExact '9' for every place: the clamped byte
-    // is the byte.
-    const Vec highest = kExact ? Splat('9') : Broadcast(kShuffles.highest[q]);
-    Vec inForm = CmpEq(MinU(MaxU(part[q], Splat('0')), highest), part[q]);
-    if (half) inForm = Or(inForm, aboveHalf);
-    valid = And(valid, inForm);
-  }
-  if (!AllSet(valid)) return false;
-
+  const Vec part[3] = {Load2(a, b), kHalf ? Load2Half(a + 16, b + 16) : Load2(a + 16, b + 16),
+                       kHalf ? Zero() : Load2(a + 32, b + 32)};
+  // Each component less '0': part 1 holds component c at the offsets of class c - 1, part 2 at
+  // those of class c - 2.
   Vec component[3];
   for (unsigned c = 0; c < 3; ++c) {
-    Vec gathered = Zero();
-    for (unsigned q = 0; q < kParts; ++q)
-      gathered = Or(gathered, Shuffle(part[q], Broadcast(kShuffles.gather[c][q])));
-    component[c] = Sub(gathered, Splat('0'));
+    Vec blend = Blend(part[0], part[1], LoadTwice(kReadShuffles.ofClass[(c + 2) % 3]));
+    if (!kHalf) blend = Blend(blend, part[2], LoadTwice(kReadShuffles.ofClass[(c + 1) % 3]));
+    component[c] = Sub(Shuffle(blend, LoadTwice(kReadShuffles.gather[kHalf][c])), Splat('0'));
   }
-  // A first character '0' to '2' is its hundreds; every one above stands for 0.
+  // The tens and units must be decimal digits, and the first character '0' or above, which is
+  // 0 to 0xCF less '0'; with kExact a decimal digit too. A byte of bad is not zero where one is
+  // not.
+  const Vec digits = MaxU(component[1], component[2]);
+  Vec bad = kExact ? SubSatU(MaxU(component[0], digits), Splat(9))
+                   : Or(SubSatU(component[0], Splat(0xCF)), SubSatU(digits, Splat(9)));
+  // A first character '0' to '2' is its hundreds; every one above stands for 0. The byte is the
+  // value modulo 256, which byte additions give.
   const Vec hundreds = Shuffle(Repeat<0, 100, -56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>(),
                                MinU(component[0], Splat(3)));
-  // The byte is the value modulo 256, which byte additions give.
-  const Vec values = Add(Add(hundreds, TimesTen(component[1])), component[2]);
+  const Vec tens =
+      Shuffle(Repeat<0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0>(), component[1]);
+  const Vec values = Add(Add(hundreds, tens), component[2]);
   if constexpr (kExact) {
     // The encoder leads with 1 or 2 exactly the values of 100 and more, so that "256" to
     // "299", which read as 0 to 43, are not its form, nor is any triple led by 0.
     const Vec led = CmpEq(MinU(component[0], Splat(2)), component[0]);
-    Vec agree = CmpEq(led, CmpEq(MaxU(values, Splat(100)), values));
-    if (kLastHalf) agree = Or(agree, aboveHalf);
-    if (!AllSet(agree)) return false;
-    if (kLastHalf) {
+    bad = Or(bad, Xor(led, CmpEq(MaxU(values, Splat(100)), values)));
+  }
+  if (AnySet(bad)) return false;
+  if constexpr (kExact) {
+    if (kHalf) {
       Store2Half(firsts + ta, firsts + tb, component[0]);
     } else {
       Store2(firsts + ta, firsts + tb, component[0]);
@@ -178,7 +192,7 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
   const std::size_t apart = tb - ta;
   if (apart != 0 && apart < kTriples) {
     StoreJoinedGroups<kTriples>(values, apart, out + ta);
-  } else if (kLastHalf) {
+  } else if (kHalf) {
     Store2Half(out + ta, out + tb, values);
   } else {
     Store2(out + ta, out + tb, values);

@@ -66,12 +66,19 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
   return {v, v};
 }
+// The first 16 bytes, once: both lanes are the same register.
+PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
+  return Broadcast(twice);
+}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
   return {_mm_add_epi8(a.low, b.low), _mm_add_epi8(a.high, b.high)};
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
   return {_mm_sub_epi8(a.low, b.low), _mm_sub_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec SubSatU(Vec a, Vec b) {
+  return {_mm_subs_epu8(a.low, b.low), _mm_subs_epu8(a.high, b.high)};
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
   return {_mm_min_epu8(a.low, b.low), _mm_min_epu8(a.high, b.high)};
@@ -96,6 +103,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
 }
 PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
   return _mm_movemask_epi8(_mm_and_si128(v.low, v.high)) == 0xFFFF;
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AnySet(Vec v) {
+  const __m128i either = _mm_or_si128(v.low, v.high);
+  return _mm_testz_si128(either, either) == 0;
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
