@@ -436,31 +436,47 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
   }
 }
 
+// The password's bytes of positions p + 1 to p + 16 from the body of a text of length n (splat
+// in length), whose salts are the 16-bit words salts; for a text shorter than a block, those
+// beyond n are from the bytes before the body, which are not stored.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i UnscrambleBlock(const std::uint8_t* body, std::uint8_t n,
+                                                        std::size_t p, std::uint16_t salts,
+                                                        __m128i length) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i backwards = Load16(body + n - p - 15);
+  const __m128i unsalted = _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse),
+                                         _mm_set1_epi16(static_cast<short>(salts)));
+  const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
+  return _mm_xor_si128(stepped, _mm_and_si128(length, Load16(kSteps.mixMask + p + 1)));
+}
+
 // The scalar UnscrambleBody on this target.
 PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uint8_t n,
                                               std::uint8_t evenSalt, std::uint8_t oddSalt,
                                               std::uint8_t* out) {
   if (n == 0) return;
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m128i even = _mm_set1_epi8(static_cast<char>(evenSalt));
-  const __m128i odd = _mm_set1_epi8(static_cast<char>(oddSalt));
-  // Lane m of a block at p takes body byte n - p - m: its salt follows the parity of n - p - m.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(even, odd), _mm_unpacklo_epi8(odd, even)};
+  // Lane m of a block at p takes body byte n - p - m, whose salt follows its parity: the 16-bit
+  // words of salts with the even salt in lane m and the odd one in lane m + 1 where n - p - m is
+  // even, and swapped where it is odd, chosen in a general register rather than through memory.
+  const auto pair = static_cast<std::uint16_t>(evenSalt | oddSalt << 8);
+  const auto swapped = static_cast<std::uint16_t>(pair << 8 | pair >> 8);
   const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+  const auto block = [&](std::size_t p) {
+    return UnscrambleBlock(body, n, p, (n - p) % 2 == 0 ? pair : swapped, length);
+  };
+  // The lines of up to two blocks, most of them, without the loop's branches.
+  if (n < 16) return StoreFirst(out, block(0), n);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
+  if (n <= 32) {
+    if (n > 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), block(n - 16u));
+    return;
+  }
   // Positions p + 1 to p + 16, to out[p] on; the last block ends at n, overlapping the one
-  // before it, and a text shorter than a block takes positions beyond n from the bytes before
-  // the body, which are not stored.
-  const std::size_t last = n > 16 ? n - 16u : 0;
-  for (std::size_t p = 0;; p += 16) {
+  // before it.
+  const std::size_t last = n - 16u;
+  for (std::size_t p = 16;; p += 16) {
     if (p > last) p = last;
-    const __m128i backwards = Load16(body + n - p - 15);
-    const __m128i unsalted =
-        _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse), salts[(n - p) % 2]);
-    const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
-    const __m128i mix = _mm_and_si128(length, Load16(kSteps.mixMask + p + 1));
-    const __m128i password = _mm_xor_si128(stepped, mix);
-    if (n < 16) return StoreFirst(out, password, n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), password);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), block(p));
     if (p == last) return;
   }
 }
