@@ -53,6 +53,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
   return _mm256_set1_epi16(static_cast<short>(word));
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16Lanes(std::uint16_t low, std::uint16_t high) {
+  return _mm256_inserti128_si256(_mm256_set1_epi16(static_cast<short>(low)),
+                                 _mm_set1_epi16(static_cast<short>(high)), 1);
+}
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
 template <char... kBytes>
 PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
@@ -159,6 +163,23 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
   const __m256i rotated = _mm256_and_si256(_mm256_or_si256(product, _mm256_srli_epi16(product, 8)),
                                            _mm256_set1_epi16(0x00FF));
   return _mm_packus_epi16(_mm256_castsi256_si128(rotated), _mm256_extracti128_si256(rotated, 1));
+}
+
+// Both lanes widened to 16 bits, in two registers, packed back together and the packing's
+// order of 64-bit quarters put back.
+PWSCRAMBLE_VECTOR_TARGET inline Vec RotateLanes(Vec bytes, const std::uint16_t* lowFactors,
+                                                const std::uint16_t* highFactors) {
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  const __m256i low =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lowFactors)));
+  const __m256i high =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(highFactors)));
+  const __m256i packed = _mm256_packus_epi16(
+      _mm256_and_si256(_mm256_or_si256(low, _mm256_srli_epi16(low, 8)), lowByte),
+      _mm256_and_si256(_mm256_or_si256(high, _mm256_srli_epi16(high, 8)), lowByte));
+  return _mm256_permute4x64_epi64(packed, 0xD8);
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 // and High, the lanes as 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and
 // the high lane, shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes,
 // factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
-// together. For the seal, in 32-bit words, four a lane: Splat32, Add32, MulLo32, Xor,
-// ShiftRight32<bits>, and PackWords(a, b, c, d), each lane's words of the four (each below 256) as
-// its bytes in order.
+// together, and RotateLanes(v, lowFactors, highFactors) the same for each lane of v;
+// Splat16Lanes(low, high), a 16-bit word in each lane. For the seal, in 32-bit words, four a lane:
+// Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and PackWords(a, b, c, d), each lane's words of
+// the four (each below 256) as its bytes in order.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -201,6 +202,42 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
   return true;
 }
 
+// Reads triples k to count - 1 (fewer than 2 * kGroup of them) in the groups that end with the
+// last triple, which may overlap those before them and read the same bytes again to the same
+// values; false when one of them is not in the form, or when fewer than kGroup / 2 are left.
+template <bool kExact>
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadLastGroups(const char* text, std::size_t count,
+                                                    std::size_t k, std::uint8_t* out,
+                                                    std::uint8_t* firsts) {
+  if (k == count) return true;
+  if (count >= kGroup && count - k > kGroup / 2) {
+    const std::size_t last = count - kGroup;
+    return ReadGroups<kGroup, kExact>(text, count - k > kGroup ? k : last, last, out, firsts);
+  }
+  if (count >= kGroup / 2) {
+    const std::size_t last = count - kGroup / 2;
+    return ReadGroups<kGroup / 2, kExact>(text, count - k > kGroup / 2 ? k : last, last, out,
+                                          firsts);
+  }
+  return false;
+}
+
+// Reads the count triples in groups, as ReadGroups does, and tells whether all of them are in the
+// form; when not, k is where the vectors' reading stopped, all triples before it read.
+template <bool kExact>
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadAllGroups(const char* text, std::size_t count,
+                                                   std::uint8_t* out, std::uint8_t* firsts,
+                                                   std::size_t& k) {
+  k = 0;
+  // A line of up to two groups, most lines, is read without the loop, and its constants are not
+  // the loop's, held in registers.
+  if (count <= 2 * kGroup) return ReadLastGroups<kExact>(text, count, 0, out, firsts);
+  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
+    if (!ReadGroups<kGroup, kExact>(text, k, k + kGroup, out, firsts)) return false;
+  }
+  return ReadLastGroups<kExact>(text, count, k, out, firsts);
+}
+
 // ReadTriples on this target, and with kExact ReadEncoderForm (decoder.h), which stores each
 // triple's first character less '0' at firsts as well. Nothing but zero bytes is written after
 // the count values.
@@ -215,23 +252,8 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t 
       return k + scalar::ReadTriples(text + 3 * k, count - k, out + k);
     }
   };
-  std::size_t k = 0;
-  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    if (!ReadGroups<kGroup, kExact>(text, k, k + kGroup, out, firsts)) return rest(k);
-  }
-  // The last groups end with the last triple and may overlap those before them, which read the
-  // same bytes again to the same values.
-  if (k == count) return count;
-  if (count >= kGroup && count - k > kGroup / 2) {
-    const std::size_t last = count - kGroup;
-    if (ReadGroups<kGroup, kExact>(text, count - k > kGroup ? k : last, last, out, firsts))
-      return count;
-  } else if (count >= kGroup / 2) {
-    const std::size_t last = count - kGroup / 2;
-    if (ReadGroups<kGroup / 2, kExact>(text, count - k > kGroup / 2 ? k : last, last, out, firsts))
-      return count;
-  }
-  return rest(k);
+  std::size_t k;
+  return ReadAllGroups<kExact>(text, count, out, firsts, k) ? count : rest(k);
 }
 
 // Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into
@@ -464,13 +486,20 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   const auto block = [&](std::size_t p) {
     return UnscrambleBlock(body, n, p, (n - p) % 2 == 0 ? pair : swapped, length);
   };
-  // The lines of up to two blocks, most of them, without the loop's branches.
+  // The lines of up to two blocks, most of them, without the loop's branches: the two blocks of
+  // a line of 17 to 32 bytes at once, one a lane.
   if (n < 16) return StoreFirst(out, block(0), n);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
-  if (n <= 32) {
-    if (n > 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), block(n - 16u));
-    return;
+  if (n > 16 && n <= 32) {
+    const Vec backwards = Load2(body + n - 15, body + 1);
+    const Vec reverse = Repeat<15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0>();
+    const Vec unsalted =
+        Xor(Shuffle(backwards, reverse), Splat16Lanes(n % 2 == 0 ? pair : swapped, pair));
+    const Vec stepped = RotateLanes(unsalted, kSteps.inverse + 1, kSteps.inverse + n - 15);
+    const Vec mix = And(Splat(n), Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15));
+    return Store2(out, out + n - 16, Xor(stepped, mix));
   }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
+  if (n == 16) return;
   // Positions p + 1 to p + 16, to out[p] on; the last block ends at n, overlapping the one
   // before it.
   const std::size_t last = n - 16u;
@@ -481,8 +510,20 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   }
 }
 
+// The decoding of the texts that Kernels::ReadWhole does not take, out of line.
+int DecodeOther(const char* text, std::size_t length, std::uint8_t* out, std::size_t outSize);
+
 struct Kernels {
   static constexpr std::size_t kFirstsRound = 32;
+  PWSCRAMBLE_VECTOR_TARGET static bool ReadWhole(const char* text, std::size_t count,
+                                                 std::uint8_t* out) {
+    std::size_t k;
+    return ReadAllGroups<false>(text, count, out, nullptr, k);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static int DecodeOther(const char* text, std::size_t length,
+                                                  std::uint8_t* out, std::size_t outSize) {
+    return codec::PWSCRAMBLE_VECTOR_NAMESPACE::DecodeOther(text, length, out, outSize);
+  }
   PWSCRAMBLE_VECTOR_TARGET static std::size_t ReadTriples(const char* text, std::size_t count,
                                                           std::uint8_t* out) {
     return ReadTriplesIn<false>(text, count, out, nullptr);
@@ -502,6 +543,14 @@ struct Kernels {
     UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
   }
 };
+
+// flatten builds the general reading's loops and the unscrambling into it.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline, flatten)) int DecodeOther(const char* text,
+                                                                            std::size_t length,
+                                                                            std::uint8_t* out,
+                                                                            std::size_t outSize) {
+  return DecodeByRule<Kernels>(text, length, out, outSize);
+}
 
 }  // namespace
 

@@ -55,6 +55,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
   const __m128i v = _mm_set1_epi16(static_cast<short>(word));
   return {v, v};
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16Lanes(std::uint16_t low, std::uint16_t high) {
+  return {_mm_set1_epi16(static_cast<short>(low)), _mm_set1_epi16(static_cast<short>(high))};
+}
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
 template <char... kBytes>
 PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
@@ -168,6 +171,11 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i RotateBytes(__m128i bytes, const std::ui
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors + 8)));
   return _mm_packus_epi16(_mm_and_si128(_mm_or_si128(low, _mm_srli_epi16(low, 8)), lowByte),
                           _mm_and_si128(_mm_or_si128(high, _mm_srli_epi16(high, 8)), lowByte));
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec RotateLanes(Vec bytes, const std::uint16_t* lowFactors,
+                                                const std::uint16_t* highFactors) {
+  return {RotateBytes(bytes.low, lowFactors), RotateBytes(bytes.high, highFactors)};
 }
 
 }  // namespace
