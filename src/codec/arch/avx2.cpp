@@ -146,14 +146,12 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
   return _mm256_extracti128_si256(v, 1);
 }
 
-// One 32-byte store.
+// One 32-byte store, both lanes shuffled, the low one in place.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
-                                                 const std::uint8_t* highShuffle) {
-  const __m128i identity = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i shuffle =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(identity),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle)), 1);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(v, shuffle));
+                                                 const std::uint8_t* shuffle) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(out),
+      _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle))));
 }
 
 // The 16 bytes widened to 16 bits in one register.

@@ -14,8 +14,9 @@
 // Repeat<sixteen chars>() the same in both lanes; the byte operations Add, Sub, SubSatU (unsigned,
 // down to 0), MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b, mask), AllSet
 // (every byte 0xFF) and AnySet (some bit set); the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low
-// and High, the lanes as 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and
-// the high lane, shuffled by the 16 bytes at highShuffle, at out + 16; and RotateBytes(bytes,
+// and High, the lanes as 128-bit vectors; StoreJoined(out, v, shuffle), the low lane at out and
+// the high lane, shuffled by the second 16 bytes at shuffle (the first are 0 to 15), at out + 16;
+// and RotateBytes(bytes,
 // factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
 // together, and RotateLanes(v, lowFactors, highFactors) the same for each lane of v;
 // Splat16Lanes(low, high), a 16-bit word in each lane. For the seal, in 32-bit words, four a lane:
@@ -93,12 +94,26 @@ constexpr ReadShuffles MakeReadShuffles() noexcept {
 
 constexpr ReadShuffles kReadShuffles = MakeReadShuffles();
 
-// 0 to 15, then bytes that clear (0x80): loaded at 16 - d for groups d bytes apart, the shuffle
-// that moves the second group's bytes from the first's end on to their places after it, and
-// clears what comes after the second group.
-constexpr std::uint8_t kJoin[32] = {
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+// For groups d (1 to 16) bytes apart, the shuffle of row d: the first group's lane as it is,
+// and the second's bytes moved from the first's end on to their places after it, with what
+// comes after the second group cleared (0x80).
+struct JoinShuffles {
+  std::uint8_t row[17][32];
+};
+
+constexpr JoinShuffles MakeJoinShuffles() noexcept {
+  JoinShuffles s{};
+  for (unsigned d = 0; d <= 16; ++d) {
+    for (unsigned j = 0; j < 16; ++j) {
+      s.row[d][j] = static_cast<std::uint8_t>(j);
+      s.row[d][16 + j] = j < d ? static_cast<std::uint8_t>(j + 16 - d) : 0x80;
+    }
+  }
+  return s;
+}
+
+constexpr JoinShuffles kJoinShuffles = MakeJoinShuffles();
+
 // The same for groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that clear
 // after them.
 constexpr std::uint8_t kJoinHalves[32] = {
@@ -121,7 +136,7 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec TimesTen(Vec x) {
   return Add(eight, two);
 }
 
-// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples - 1)
+// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples)
 // bytes after the first, as one run from out: in one store of 2 * kTriples bytes where the
 // target has one, with zero bytes after the second group, so that the unscrambling's loads of
 // them, which cross from one group into the other, are served from that one store; a load that
@@ -130,7 +145,7 @@ template <unsigned kTriples>
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d,
                                                        std::uint8_t* out) {
   if constexpr (kTriples == 16) {
-    StoreJoined(out, values, kJoin + 16 - d);
+    StoreJoined(out, values, kJoinShuffles.row[d]);
   } else {
     // Byte j from 8 on is byte j - d of the high lane, up to the second group's end; the low
     // lane's first 8 bytes are the first group.
@@ -144,7 +159,7 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
 // kExact in the encoder's own form (IsEncoderForm): their bytes to out[ta] and out[tb] on, and
 // with kExact each first character less '0' to firsts[ta] and firsts[tb] on. Writes nothing and
 // returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
-// When tb is 1 to kTriples - 1 after ta, the two groups' bytes are stored as one run
+// When tb is 1 to kTriples after ta, the two groups' bytes are stored as one run
 // (StoreJoinedGroups), which may write zero bytes after the second group, up to out[ta + 2 *
 // kTriples - 1]; nothing else is written after the second group.
 template <unsigned kTriples, bool kExact>
@@ -191,7 +206,7 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
     }
   }
   const std::size_t apart = tb - ta;
-  if (apart != 0 && apart < kTriples) {
+  if (apart != 0 && apart <= kTriples) {
     StoreJoinedGroups<kTriples>(values, apart, out + ta);
   } else if (kHalf) {
     Store2Half(out + ta, out + tb, values);

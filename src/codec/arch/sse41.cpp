@@ -154,11 +154,11 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
 
 // Two 16-byte stores: the unscrambling's loads that cross from one into the other wait for both.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
-                                                 const std::uint8_t* highShuffle) {
+                                                 const std::uint8_t* shuffle) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v.low);
   _mm_storeu_si128(
       reinterpret_cast<__m128i*>(out + 16),
-      _mm_shuffle_epi8(v.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle))));
+      _mm_shuffle_epi8(v.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle + 16))));
 }
 
 // The 16 bytes widened to 16 bits in two registers of 8.
