@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The decoder and the checks of a line, written once for every implementation: the reading of
 // the triples, the checks and the writing of the password, as templates over an implementation's
-// kernels (ReadTriples and UnscrambleBody; ReadEncoderForm and SealHolds for the checks), which
-// each target's file instantiates inside its Decode and CheckLine, built for its target, so that
-// each implementation's decoding or check is one function with its loops inlined. Internal to the
+// kernels (ReadTriples and UnscrambleBody, and where a target reads a whole text at once
+// ReadWhole and DecodeOther; ReadEncoderForm and SealHolds for the checks), which each target's
+// file instantiates inside its Decode and CheckLine, built for its target, so that each
+// implementation's decoding or check is one function with its loops inlined. Internal to the
 // codec.
 #ifndef PWSCRAMBLE_CODEC_DECODER_H
 #define PWSCRAMBLE_CODEC_DECODER_H
@@ -176,7 +177,7 @@ inline int DecodeWhole(const char* text, std::size_t n, std::uint8_t* out,
 // Decode (internal.h) with the kernels K. Kernels that can read all of a text's triples at once
 // or none (K::ReadWhole, true when it did) leave every other text to their DecodeOther, a call
 // of DecodeByRule out of line, made as the decoding's last step, so that the common decoding
-// makes no call and saves no registers for one.
+// makes no call.
 template <typename K>
 int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
   if constexpr (!requires { K::ReadWhole(text, n, out); }) {
