@@ -16,12 +16,11 @@
 // (every byte 0xFF) and AnySet (some bit set); the 16-bit MulHiU16, ShiftRight8 and ShiftLeft8; Low
 // and High, the lanes as 128-bit vectors; StoreJoined(out, v, shuffle), the low lane at out and
 // the high lane, shuffled by the second 16 bytes at shuffle (the first are 0 to 15), at out + 16;
-// and RotateBytes(bytes,
-// factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
-// together, and RotateLanes(v, lowFactors, highFactors) the same for each lane of v;
-// Splat16Lanes(low, high), a 16-bit word in each lane. For the seal, in 32-bit words, four a lane:
-// Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and PackWords(a, b, c, d), each lane's words of
-// the four (each below 256) as its bytes in order.
+// RotateBytes(bytes, factors), each of 16 bytes times its 16-bit factor with the two bytes of the
+// product OR-ed together, and RotateLanes(v, lowFactors, highFactors) the same for each lane of
+// v; and Splat16Lanes(low, high), a 16-bit word in each lane. For the seal, in 32-bit words, four a
+// lane: Splat32, Add32, MulLo32, Xor, ShiftRight32<bits>, and PackWords(a, b, c, d), each lane's
+// words of the four (each below 256) as its bytes in order.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -94,9 +93,9 @@ constexpr ReadShuffles MakeReadShuffles() noexcept {
 
 constexpr ReadShuffles kReadShuffles = MakeReadShuffles();
 
-// For groups d (1 to 16) bytes apart, the shuffle of row d: the first group's lane as it is,
-// and the second's bytes moved from the first's end on to their places after it, with what
-// comes after the second group cleared (0x80).
+// For groups d (1 to 16) bytes apart, the shuffle of row d (row 0 is not used): the first
+// group's lane as it is, and the second's bytes moved from the first's end on to their places
+// after it, with what comes after the second group cleared (0x80).
 struct JoinShuffles {
   std::uint8_t row[17][32];
 };
@@ -179,8 +178,8 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
     component[c] = Sub(Shuffle(blend, LoadTwice(kReadShuffles.gather[kHalf][c])), Splat('0'));
   }
   // The tens and units must be decimal digits, and the first character '0' or above, which is
-  // 0 to 0xCF less '0'; with kExact a decimal digit too. A byte of bad is not zero where one is
-  // not.
+  // 0 to 0xCF less '0'; with kExact a decimal digit too: bad has a byte other than zero where
+  // one is not.
   const Vec digits = MaxU(component[1], component[2]);
   Vec bad = kExact ? SubSatU(MaxU(component[0], digits), Splat(9))
                    : Or(SubSatU(component[0], Splat(0xCF)), SubSatU(digits, Splat(9)));
@@ -473,9 +472,9 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
   }
 }
 
-// The password's bytes of positions p + 1 to p + 16 from the body of a text of length n (splat
-// in length), whose salts are the 16-bit words salts; for a text shorter than a block, those
-// beyond n are from the bytes before the body, which are not stored.
+// The password's bytes of positions p + 1 to p + 16 from the body of a password of length n
+// (length holds n in every byte), whose salts are the 16-bit words salts; for a password shorter
+// than a block, those beyond n are from the bytes before the body, which are not stored.
 PWSCRAMBLE_VECTOR_TARGET inline __m128i UnscrambleBlock(const std::uint8_t* body, std::uint8_t n,
                                                         std::size_t p, std::uint16_t salts,
                                                         __m128i length) {
@@ -501,8 +500,8 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   const auto block = [&](std::size_t p) {
     return UnscrambleBlock(body, n, p, (n - p) % 2 == 0 ? pair : swapped, length);
   };
-  // The lines of up to two blocks, most of them, without the loop's branches: the two blocks of
-  // a line of 17 to 32 bytes at once, one a lane.
+  // The passwords of up to two blocks, most of them, without the loop's branches: the two blocks
+  // of a password of 17 to 32 bytes at once, one a lane.
   if (n < 16) return StoreFirst(out, block(0), n);
   if (n > 16 && n <= 32) {
     const Vec backwards = Load2(body + n - 15, body + 1);
@@ -526,7 +525,8 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
 }
 
 // The decoding of the texts that Kernels::ReadWhole does not take, out of line.
-int DecodeOther(const char* text, std::size_t length, std::uint8_t* out, std::size_t outSize);
+PWSCRAMBLE_VECTOR_TARGET int DecodeOther(const char* text, std::size_t length, std::uint8_t* out,
+                                         std::size_t outSize);
 
 struct Kernels {
   static constexpr std::size_t kFirstsRound = 32;
