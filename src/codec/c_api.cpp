@@ -53,10 +53,11 @@ pwscramble_status CheckEncodeArguments(const void* password, std::size_t length,
 #endif
 
 #ifdef PWSCRAMBLE_LOCALS_IN_FRAMES
-// Overwrites the stack below the calling frame, where the codec's frames were; 8 KiB is twice
-// what the deepest codec call of the wipe test used.
+// Overwrites the stack below the calling frame, where the codec's frames were; 32 KiB is more
+// than twice what the deepest codec call of the wipe test used: a vector decoding that leaves
+// the text to the general reading, whose frame is below its own.
 __attribute__((noinline)) void ClearCodecFrames() noexcept {
-  char frames[8192];
+  char frames[32768];
   explicit_bzero(frames, sizeof frames);
 }
 #else

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The decoder and the checks of a line, written once for every implementation: the reading of
 // the triples, the checks and the writing of the password, as templates over an implementation's
-// kernels (ReadTriples and UnscrambleBody; ReadEncoderForm and SealHolds for the checks), which
-// each target's file instantiates inside its Decode and CheckLine, built for its target, so that
-// each implementation's decoding or check is one function with its loops inlined. Internal to the
+// kernels (ReadTriples and UnscrambleBody, and where a target reads a whole text at once
+// ReadWhole and DecodeOther; ReadEncoderForm and SealHolds for the checks), which each target's
+// file instantiates inside its Decode and CheckLine, built for its target, so that each
+// implementation's decoding or check is one function with its loops inlined. Internal to the
 // codec.
 #ifndef PWSCRAMBLE_CODEC_DECODER_H
 #define PWSCRAMBLE_CODEC_DECODER_H
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,21 +127,65 @@ void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenS
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept;
 }  // namespace scalar
 
-// Decode (internal.h) with the kernels K.
+// The end of a decoding of the triples' values at values, after ReadValues gave status: the
+// password written when it fits, and the values cleared.
 template <typename K>
-int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
+inline int FinishDecoding(std::uint8_t* values, std::size_t triples, int status, std::uint8_t* out,
+                          std::size_t outSize) noexcept {
+  if (status >= 0 && static_cast<std::size_t>(status) > outSize) {
+    status = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  } else if (status >= 0) {
+    WritePassword<K>(values, triples, static_cast<std::uint8_t>(status), out);
+  }
+  ClearBlocks(values, triples);
+  return status;
+}
+
+// Decode (internal.h) with the kernels K, by the general reading of ReadValues.
+template <typename K>
+int DecodeByRule(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
   if (n > kMaxEncodedDigits) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
   std::memset(storage, 0, kBodyLead);
   std::uint8_t* const values = storage + kBodyLead;
-  int status = ReadValues<K>(text, n, values);
-  if (status >= 0 && static_cast<std::size_t>(status) > outSize) {
-    status = PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  } else if (status >= 0) {
-    WritePassword<K>(values, n / 3, static_cast<std::uint8_t>(status), out);
+  return FinishDecoding<K>(values, n / 3, ReadValues<K>(text, n, values), out, outSize);
+}
+
+// What DecodeWhole returns for a text that it leaves to the general reading: no status.
+inline constexpr int kNotReadWhole = INT_MIN;
+
+// Decode (internal.h) for a text of n digits whose triples K::ReadWhole reads all at once, or
+// kNotReadWhole when it does not.
+template <typename K>
+inline int DecodeWhole(const char* text, std::size_t n, std::uint8_t* out,
+                       std::size_t outSize) noexcept {
+  const std::size_t triples = n / 3;
+  // Texts of a length that cannot decode are the general reading's to reject.
+  if (n > kMaxEncodedDigits || n % 3 != 0 || triples < 3) return kNotReadWhole;
+  alignas(kClearBlock) std::uint8_t storage[kValuesRoom + kClearBlock];
+  std::memset(storage, 0, kBodyLead);
+  std::uint8_t* const values = storage + kBodyLead;
+  if (!K::ReadWhole(text, triples, values)) {
+    ClearBlocks(values, triples);
+    return kNotReadWhole;
   }
-  ClearBlocks(values, n / 3);
-  return status;
+  const auto length = static_cast<std::uint8_t>(values[1] ^ values[triples - 1]);
+  const int status = length > triples - 3 ? int{PWSCRAMBLE_ERROR_NOT_ENCODED} : int{length};
+  return FinishDecoding<K>(values, triples, status, out, outSize);
+}
+
+// Decode (internal.h) with the kernels K. Kernels that can read all of a text's triples at once
+// or none (K::ReadWhole, true when it did) leave every other text to their DecodeOther, a call
+// of DecodeByRule out of line, made as the decoding's last step, so that the common decoding
+// makes no call.
+template <typename K>
+int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
+  if constexpr (!requires { K::ReadWhole(text, n, out); }) {
+    return DecodeByRule<K>(text, n, out, outSize);
+  } else {
+    const int status = DecodeWhole<K>(text, n, out, outSize);
+    return status != kNotReadWhole ? status : K::DecodeOther(text, n, out, outSize);
+  }
 }
 
 // The scalar implementation's reading of the encoder's own form (arch/scalar.cpp), which its

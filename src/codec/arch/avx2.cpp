@@ -56,6 +56,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Splat(std::uint8_t byte) {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
   return _mm256_broadcastw_epi16(_mm_cvtsi32_si128(word));
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16Lanes(std::uint16_t low, std::uint16_t high) {
+  return _mm256_inserti128_si256(_mm256_set1_epi16(static_cast<short>(low)),
+                                 _mm_set1_epi16(static_cast<short>(high)), 1);
+}
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
 template <char... kBytes>
 PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
@@ -65,12 +69,19 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
 PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
+// One 256-bit load, which the compiler can take as an instruction's memory operand.
+PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twice));
+}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
   return _mm256_add_epi8(a, b);
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
   return _mm256_sub_epi8(a, b);
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec SubSatU(Vec a, Vec b) {
+  return _mm256_subs_epu8(a, b);
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
   return _mm256_min_epu8(a, b);
@@ -95,6 +106,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
 }
 PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
   return _mm256_movemask_epi8(v) == -1;
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AnySet(Vec v) {
+  return _mm256_testz_si256(v, v) == 0;
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
@@ -155,14 +169,12 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
   return _mm256_extracti128_si256(v, 1);
 }
 
-// One 32-byte store.
+// One 32-byte store, both lanes shuffled, the low one in place.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
-                                                 const std::uint8_t* highShuffle) {
-  const __m128i identity = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i shuffle =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(identity),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle)), 1);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(v, shuffle));
+                                                 const std::uint8_t* shuffle) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(out),
+      _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle))));
 }
 
 // The 16 bytes widened to 16 bits in one register.
@@ -184,6 +196,23 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i HighBytesReversed(__m128i bytes,
       product, _mm256_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, -1, -1, -1, -1, -1, -1, -1, -1, 15, 13,
                                 11, 9, 7, 5, 3, 1, -1, -1, -1, -1, -1, -1, -1, -1));
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(gathered, 0x02));
+}
+
+// Both lanes widened to 16 bits, in two registers, packed back together and the packing's
+// order of 64-bit quarters put back.
+PWSCRAMBLE_VECTOR_TARGET inline Vec RotateLanes(Vec bytes, const std::uint16_t* lowFactors,
+                                                const std::uint16_t* highFactors) {
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  const __m256i low =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lowFactors)));
+  const __m256i high =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(highFactors)));
+  const __m256i packed = _mm256_packus_epi16(
+      _mm256_and_si256(_mm256_or_si256(low, _mm256_srli_epi16(low, 8)), lowByte),
+      _mm256_and_si256(_mm256_or_si256(high, _mm256_srli_epi16(high, 8)), lowByte));
+  return _mm256_permute4x64_epi64(packed, 0xD8);
 }
 
 }  // namespace

@@ -10,14 +10,17 @@
 //
 // The layer: Load2(a, b) and Store2(a, b, v) read and write a lane at each of a and b, and
 // Load2Half and Store2Half 8 bytes a lane (the upper 8 bytes zero); Zero(), Splat(byte),
-// Splat16(word), Broadcast(sixteen bytes) and Repeat<sixteen chars>() the same in both lanes; the
-// byte operations Add, Sub, MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b,
-// mask), AllSet, and InterleaveLow(a, b) and InterleaveHigh(a, b), the low (high) 8 bytes of each
-// lane of a and b taken in turn, a's first; the 16-bit MulHiU16, MulLo16, ShiftRight8 and
-// Pack16(a, b), each lane's words of a and then of b (each below 256) as its bytes; Low and High,
-// the lanes as 128-bit vectors; StoreJoined(out, v, highShuffle), the low lane at out and the high
-// lane, shuffled by the 16 bytes at highShuffle, at out + 16; RotateBytes(bytes, factors), each
-// of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed together, and
+// Splat16(word), Broadcast(sixteen bytes), LoadTwice(the same sixteen bytes twice) and
+// Repeat<sixteen chars>() the same in both lanes; the byte operations Add, Sub, SubSatU (unsigned,
+// down to 0), MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b, mask), AllSet
+// (every byte 0xFF), AnySet (some bit set), and InterleaveLow(a, b) and InterleaveHigh(a, b), the
+// low (high) 8 bytes of each lane of a and b taken in turn, a's first; the 16-bit MulHiU16,
+// MulLo16, ShiftRight8 and Pack16(a, b), each lane's words of a and then of b (each below 256) as
+// its bytes; Splat16Lanes(low, high), a 16-bit word in each lane; Low and High, the lanes as
+// 128-bit vectors; StoreJoined(out, v, shuffle), the low lane at out and the high lane, shuffled
+// by the second 16 bytes at shuffle (the first are 0 to 15), at out + 16; RotateBytes(bytes,
+// factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
+// together, RotateLanes(v, lowFactors, highFactors) the same for each lane of v, and
 // HighBytesReversed(bytes, factors), the high bytes of those products in reverse order. For the
 // seal, in 32-bit words, four a lane: Splat32, Repeat32<four words>(), Splat32Lanes(low, high)
 // (low in each word of the low lane, high in the high lane's), Add32, MulLo32, Xor,
@@ -49,38 +52,52 @@ namespace {
 
 constexpr std::size_t kGroup = 16;  // triples a lane: 48 bytes, three 128-bit loads
 
-// The shuffle that gathers component c (0 the first character, 1 the tens, 2 the units) of the
-// 16 triples of a group from its q-th 16 bytes (q 0 to 2); 0x80 clears a byte.
-struct Shuffles {
-  std::uint8_t gather[3][3][16];  // [component][part]
-  std::uint8_t highest[3][16];    // the highest byte of the encoder's form at each place
+// The reading of a group's 16 triples (or 8): byte o of its q-th 16 bytes is component
+// (16q + o) % 3 = (q + o) % 3, so that a blend of the parts by o % 3 holds all of one component,
+// each byte at its own offset, from which one shuffle gathers them. Each constant is 32 bytes,
+// the same 16 for both lanes, for one full-width load.
+struct ReadShuffles {
+  std::uint8_t ofClass[3][32];    // 0xFF at the offsets o with o % 3 == r
+  std::uint8_t gather[2][3][32];  // [16 triples, 8][component]: triple j from offset (3j + c) % 16
 };
 
-constexpr Shuffles MakeShuffles() noexcept {
-  Shuffles s{};
-  for (unsigned q = 0; q < 3; ++q) {
-    for (unsigned j = 0; j < 16; ++j) {
-      const unsigned p = 16 * q + j;  // place in the group's 48 bytes
-      s.highest[q][j] = p % 3 == 0 ? 0xFF : '9';
-      for (unsigned c = 0; c < 3; ++c) {
-        // Gathering: lane byte j of component c is triple j's character c, at place 3j + c.
-        const unsigned from = 3 * j + c;
-        s.gather[c][q][j] =
-            from >= 16 * q && from < 16 * q + 16 ? static_cast<std::uint8_t>(from - 16 * q) : 0x80;
-      }
+constexpr ReadShuffles MakeReadShuffles() noexcept {
+  ReadShuffles s{};
+  for (unsigned b = 0; b < 32; ++b) {
+    const unsigned o = b % 16;
+    for (unsigned c = 0; c < 3; ++c) {
+      s.ofClass[c][b] = o % 3 == c ? 0xFF : 0;
+      s.gather[0][c][b] = static_cast<std::uint8_t>((3 * o + c) % 16);
+      // A group of 8 repeats its triples in the lane's upper 8 bytes, which then pass every
+      // test that the group does.
+      s.gather[1][c][b] = static_cast<std::uint8_t>((3 * (o % 8) + c) % 16);
     }
   }
   return s;
 }
 
-constexpr Shuffles kShuffles = MakeShuffles();
+constexpr ReadShuffles kReadShuffles = MakeReadShuffles();
 
-// 0 to 15, then bytes that clear (0x80): loaded at 16 - d for groups d bytes apart, the shuffle
-// that moves the second group's bytes from the first's end on to their places after it, and
-// clears what comes after the second group.
-constexpr std::uint8_t kJoin[32] = {
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+// For groups d (1 to 16) bytes apart, the shuffle of row d (row 0 is not used): the first
+// group's lane as it is, and the second's bytes moved from the first's end on to their places
+// after it, with what comes after the second group cleared (0x80).
+struct JoinShuffles {
+  std::uint8_t row[17][32];
+};
+
+constexpr JoinShuffles MakeJoinShuffles() noexcept {
+  JoinShuffles s{};
+  for (unsigned d = 0; d <= 16; ++d) {
+    for (unsigned j = 0; j < 16; ++j) {
+      s.row[d][j] = static_cast<std::uint8_t>(j);
+      s.row[d][16 + j] = j < d ? static_cast<std::uint8_t>(j + 16 - d) : 0x80;
+    }
+  }
+  return s;
+}
+
+constexpr JoinShuffles kJoinShuffles = MakeJoinShuffles();
+
 // The same for groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that clear
 // after them.
 constexpr std::uint8_t kJoinHalves[32] = {
@@ -107,7 +124,7 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec TimesTen(Vec x) {
   return Add(eight, two);
 }
 
-// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples - 1)
+// Stores the values of two groups of kTriples (16 or 8) bytes, the second d (1 to kTriples)
 // bytes after the first, as one run from out: in one store of 2 * kTriples bytes where the
 // target has one, with zero bytes after the second group, so that the unscrambling's loads of
 // them, which cross from one group into the other, are served from that one store; a load that
@@ -116,14 +133,12 @@ template <unsigned kTriples>
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d,
                                                        std::uint8_t* out) {
   if constexpr (kTriples == 16) {
-    StoreJoined(out, values, kJoin + 16 - d);
+    StoreJoined(out, values, kJoinShuffles.row[d]);
   } else {
     // Byte j from 8 on is byte j - d of the high lane, up to the second group's end; the low
-    // lane's first 8 bytes are the first group, and the second's are kept from byte 8 on.
-    const __m128i second = _mm_and_si128(
-        _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - d)), _mm_set_epi64x(-1, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_move_epi64(Low(values)), second));
+    // lane's first 8 bytes are the first group.
+    const __m128i second = _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_blend_epi16(Low(values), second, 0xF0));
   }
 }
 
@@ -132,67 +147,98 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
 // kExact in the encoder's own form (IsEncoderForm): their bytes to out[ta] and out[tb] on, and
 // with kExact each first character less '0' to firsts[ta] and firsts[tb] on. Writes nothing and
 // returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
-// When tb is 1 to kTriples - 1 after ta, the two groups' bytes are stored as one run
+// When tb is 1 to kTriples after ta, the two groups' bytes are stored as one run
 // (StoreJoinedGroups), which may write zero bytes after the second group, up to out[ta + 2 *
 // kTriples - 1]; nothing else is written after the second group.
 template <unsigned kTriples, bool kExact>
 PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::size_t tb,
                                          std::uint8_t* out, std::uint8_t* firsts) {
-  constexpr unsigned kParts = kTriples == 16 ? 3 : 2;
-  constexpr bool kLastHalf = kTriples == 8;  // the last part holds 8 bytes a lane
+  constexpr bool kHalf = kTriples == 8;  // two parts, the second of 8 bytes a lane
   const char* const a = text + 3 * ta;
   const char* const b = text + 3 * tb;
-  // The zero bytes above a half part are no triple's.
-  const Vec aboveHalf = Repeat<0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1>();
-  Vec part[kParts];
-  Vec valid = Splat(0xFF);
-  for (unsigned q = 0; q < kParts; ++q) {
-    const bool half = kLastHalf && q + 1 == kParts;
-    part[q] = half ? Load2Half(a + 16 * q, b + 16 * q) : Load2(a + 16 * q, b + 16 * q);
-    // In the form when '0' <= byte <= highest, with kExact '9' for every place: the clamped byte
-    // is the byte.
-    const Vec highest = kExact ? Splat('9') : Broadcast(kShuffles.highest[q]);
-    Vec inForm = CmpEq(MinU(MaxU(part[q], Splat('0')), highest), part[q]);
-    if (half) inForm = Or(inForm, aboveHalf);
-    valid = And(valid, inForm);
-  }
-  if (!AllSet(valid)) return false;
-
+  const Vec part[3] = {Load2(a, b), kHalf ? Load2Half(a + 16, b + 16) : Load2(a + 16, b + 16),
+                       kHalf ? Zero() : Load2(a + 32, b + 32)};
+  // Each component less '0': part 1 holds component c at the offsets of class c - 1, part 2 at
+  // those of class c - 2.
   Vec component[3];
   for (unsigned c = 0; c < 3; ++c) {
-    Vec gathered = Zero();
-    for (unsigned q = 0; q < kParts; ++q)
-      gathered = Or(gathered, Shuffle(part[q], Broadcast(kShuffles.gather[c][q])));
-    component[c] = Sub(gathered, Splat('0'));
+    Vec blend = Blend(part[0], part[1], LoadTwice(kReadShuffles.ofClass[(c + 2) % 3]));
+    if (!kHalf) blend = Blend(blend, part[2], LoadTwice(kReadShuffles.ofClass[(c + 1) % 3]));
+    component[c] = Sub(Shuffle(blend, LoadTwice(kReadShuffles.gather[kHalf][c])), Splat('0'));
   }
-  // A first character '0' to '2' is its hundreds; every one above stands for 0.
+  // The tens and units must be decimal digits, and the first character '0' or above, which is
+  // 0 to 0xCF less '0'; with kExact a decimal digit too: bad has a byte other than zero where
+  // one is not.
+  const Vec digits = MaxU(component[1], component[2]);
+  Vec bad = kExact ? SubSatU(MaxU(component[0], digits), Splat(9))
+                   : Or(SubSatU(component[0], Splat(0xCF)), SubSatU(digits, Splat(9)));
+  // A first character '0' to '2' is its hundreds; every one above stands for 0. The byte is the
+  // value modulo 256, which byte additions give.
   const Vec hundreds = Shuffle(Repeat<0, 100, -56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>(),
                                MinU(component[0], Splat(3)));
-  // The byte is the value modulo 256, which byte additions give.
-  const Vec values = Add(Add(hundreds, TimesTen(component[1])), component[2]);
+  const Vec tens =
+      Shuffle(Repeat<0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0>(), component[1]);
+  const Vec values = Add(Add(hundreds, tens), component[2]);
   if constexpr (kExact) {
     // The encoder leads with 1 or 2 exactly the values of 100 and more, so that "256" to
     // "299", which read as 0 to 43, are not its form, nor is any triple led by 0.
     const Vec led = CmpEq(MinU(component[0], Splat(2)), component[0]);
-    Vec agree = CmpEq(led, CmpEq(MaxU(values, Splat(100)), values));
-    if (kLastHalf) agree = Or(agree, aboveHalf);
-    if (!AllSet(agree)) return false;
-    if (kLastHalf) {
+    bad = Or(bad, Xor(led, CmpEq(MaxU(values, Splat(100)), values)));
+  }
+  if (AnySet(bad)) return false;
+  if constexpr (kExact) {
+    if (kHalf) {
       Store2Half(firsts + ta, firsts + tb, component[0]);
     } else {
       Store2(firsts + ta, firsts + tb, component[0]);
     }
   }
   const std::size_t apart = tb - ta;
-  if (apart != 0 && apart < kTriples) {
+  if (apart != 0 && apart <= kTriples) {
     StoreJoinedGroups<kTriples>(values, apart, out + ta);
-  } else if (kLastHalf) {
+  } else if (kHalf) {
     Store2Half(out + ta, out + tb, values);
   } else {
     Store2(out + ta, out + tb, values);
   }
 
   return true;
+}
+
+// Reads triples k to count - 1 (fewer than 2 * kGroup of them) in the groups that end with the
+// last triple, which may overlap those before them and read the same bytes again to the same
+// values; false when one of them is not in the form, or when fewer than kGroup / 2 are left.
+template <bool kExact>
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadLastGroups(const char* text, std::size_t count,
+                                                    std::size_t k, std::uint8_t* out,
+                                                    std::uint8_t* firsts) {
+  if (k == count) return true;
+  if (count >= kGroup && count - k > kGroup / 2) {
+    const std::size_t last = count - kGroup;
+    return ReadGroups<kGroup, kExact>(text, count - k > kGroup ? k : last, last, out, firsts);
+  }
+  if (count >= kGroup / 2) {
+    const std::size_t last = count - kGroup / 2;
+    return ReadGroups<kGroup / 2, kExact>(text, count - k > kGroup / 2 ? k : last, last, out,
+                                          firsts);
+  }
+  return false;
+}
+
+// Reads the count triples in groups, as ReadGroups does, and tells whether all of them are in the
+// form; when not, k is where the vectors' reading stopped, all triples before it read.
+template <bool kExact>
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadAllGroups(const char* text, std::size_t count,
+                                                   std::uint8_t* out, std::uint8_t* firsts,
+                                                   std::size_t& k) {
+  k = 0;
+  // A line of up to two groups, most lines, is read without the loop, and its constants are not
+  // the loop's, held in registers.
+  if (count <= 2 * kGroup) return ReadLastGroups<kExact>(text, count, 0, out, firsts);
+  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
+    if (!ReadGroups<kGroup, kExact>(text, k, k + kGroup, out, firsts)) return false;
+  }
+  return ReadLastGroups<kExact>(text, count, k, out, firsts);
 }
 
 // ReadTriples on this target, and with kExact ReadEncoderForm (decoder.h), which stores each
@@ -209,23 +255,8 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t ReadTriplesIn(const char* text, std::size_t 
       return k + scalar::ReadTriples(text + 3 * k, count - k, out + k);
     }
   };
-  std::size_t k = 0;
-  for (; count - k >= 2 * kGroup; k += 2 * kGroup) {
-    if (!ReadGroups<kGroup, kExact>(text, k, k + kGroup, out, firsts)) return rest(k);
-  }
-  // The last groups end with the last triple and may overlap those before them, which read the
-  // same bytes again to the same values.
-  if (k == count) return count;
-  if (count >= kGroup && count - k > kGroup / 2) {
-    const std::size_t last = count - kGroup;
-    if (ReadGroups<kGroup, kExact>(text, count - k > kGroup ? k : last, last, out, firsts))
-      return count;
-  } else if (count >= kGroup / 2) {
-    const std::size_t last = count - kGroup / 2;
-    if (ReadGroups<kGroup / 2, kExact>(text, count - k > kGroup / 2 ? k : last, last, out, firsts))
-      return count;
-  }
-  return rest(k);
+  std::size_t k;
+  return ReadAllGroups<kExact>(text, count, out, firsts, k) ? count : rest(k);
 }
 
 // The shuffles that put the characters of a group of 16 triples in their places, 16 bytes (part
@@ -527,37 +558,73 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
   }
 }
 
+// The password's bytes of positions p + 1 to p + 16 from the body of a password of length n
+// (length holds n in every byte), whose salts are the 16-bit words salts; for a password shorter
+// than a block, those beyond n are from the bytes before the body, which are not stored.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i UnscrambleBlock(const std::uint8_t* body, std::uint8_t n,
+                                                        std::size_t p, std::uint16_t salts,
+                                                        __m128i length) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i backwards = Load16(body + n - p - 15);
+  const __m128i unsalted = _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse),
+                                         _mm_set1_epi16(static_cast<short>(salts)));
+  const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
+  return _mm_xor_si128(stepped, _mm_and_si128(length, Load16(kSteps.mixMask + p + 1)));
+}
+
 // The scalar UnscrambleBody on this target.
 PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uint8_t n,
                                               std::uint8_t evenSalt, std::uint8_t oddSalt,
                                               std::uint8_t* out) {
   if (n == 0) return;
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m128i even = _mm_set1_epi8(static_cast<char>(evenSalt));
-  const __m128i odd = _mm_set1_epi8(static_cast<char>(oddSalt));
-  // Lane m of a block at p takes body byte n - p - m: its salt follows the parity of n - p - m.
-  const __m128i salts[2] = {_mm_unpacklo_epi8(even, odd), _mm_unpacklo_epi8(odd, even)};
+  // Lane m of a block at p takes body byte n - p - m, whose salt follows its parity: the 16-bit
+  // words of salts with the even salt in lane m and the odd one in lane m + 1 where n - p - m is
+  // even, and swapped where it is odd, chosen in a general register rather than through memory.
+  const auto pair = static_cast<std::uint16_t>(evenSalt | oddSalt << 8);
+  const auto swapped = static_cast<std::uint16_t>(pair << 8 | pair >> 8);
   const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+  const auto block = [&](std::size_t p) {
+    return UnscrambleBlock(body, n, p, (n - p) % 2 == 0 ? pair : swapped, length);
+  };
+  // The passwords of up to two blocks, most of them, without the loop's branches: the two blocks
+  // of a password of 17 to 32 bytes at once, one a lane.
+  if (n < 16) return StoreFirst(out, block(0), n);
+  if (n > 16 && n <= 32) {
+    const Vec backwards = Load2(body + n - 15, body + 1);
+    const Vec reverse = Repeat<15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0>();
+    const Vec unsalted =
+        Xor(Shuffle(backwards, reverse), Splat16Lanes(n % 2 == 0 ? pair : swapped, pair));
+    const Vec stepped = RotateLanes(unsalted, kSteps.inverse + 1, kSteps.inverse + n - 15);
+    const Vec mix = And(Splat(n), Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15));
+    return Store2(out, out + n - 16, Xor(stepped, mix));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
+  if (n == 16) return;
   // Positions p + 1 to p + 16, to out[p] on; the last block ends at n, overlapping the one
-  // before it, and a text shorter than a block takes positions beyond n from the bytes before
-  // the body, which are not stored.
-  const std::size_t last = n > 16 ? n - 16u : 0;
-  for (std::size_t p = 0;; p += 16) {
+  // before it.
+  const std::size_t last = n - 16u;
+  for (std::size_t p = 16;; p += 16) {
     if (p > last) p = last;
-    const __m128i backwards = Load16(body + n - p - 15);
-    const __m128i unsalted =
-        _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse), salts[(n - p) % 2]);
-    const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
-    const __m128i mix = _mm_and_si128(length, Load16(kSteps.mixMask + p + 1));
-    const __m128i password = _mm_xor_si128(stepped, mix);
-    if (n < 16) return StoreFirst(out, password, n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), password);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), block(p));
     if (p == last) return;
   }
 }
 
+// The decoding of the texts that Kernels::ReadWhole does not take, out of line.
+PWSCRAMBLE_VECTOR_TARGET int DecodeOther(const char* text, std::size_t length, std::uint8_t* out,
+                                         std::size_t outSize);
+
 struct Kernels {
   static constexpr std::size_t kFirstsRound = 32;
+  PWSCRAMBLE_VECTOR_TARGET static bool ReadWhole(const char* text, std::size_t count,
+                                                 std::uint8_t* out) {
+    std::size_t k;
+    return ReadAllGroups<false>(text, count, out, nullptr, k);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static int DecodeOther(const char* text, std::size_t length,
+                                                  std::uint8_t* out, std::size_t outSize) {
+    return codec::PWSCRAMBLE_VECTOR_NAMESPACE::DecodeOther(text, length, out, outSize);
+  }
   PWSCRAMBLE_VECTOR_TARGET static std::size_t ReadTriples(const char* text, std::size_t count,
                                                           std::uint8_t* out) {
     return ReadTriplesIn<false>(text, count, out, nullptr);
@@ -577,6 +644,14 @@ struct Kernels {
     UnscrambleBodyIn(body, n, evenSalt, oddSalt, out);
   }
 };
+
+// flatten builds the general reading's loops and the unscrambling into it.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline, flatten)) int DecodeOther(const char* text,
+                                                                            std::size_t length,
+                                                                            std::uint8_t* out,
+                                                                            std::size_t outSize) {
+  return DecodeByRule<Kernels>(text, length, out, outSize);
+}
 
 }  // namespace
 

@@ -57,6 +57,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16(std::uint16_t word) {
   const __m128i v = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(word * 0x10001u)), 0);
   return {v, v};
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Splat16Lanes(std::uint16_t low, std::uint16_t high) {
+  return {_mm_set1_epi16(static_cast<short>(low)), _mm_set1_epi16(static_cast<short>(high))};
+}
 // A constant, which the compiler keeps whole rather than loading a half and copying it.
 template <char... kBytes>
 PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
@@ -68,12 +71,19 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
   return {v, v};
 }
+// The first 16 bytes, once: both lanes are the same register.
+PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
+  return Broadcast(twice);
+}
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
   return {_mm_add_epi8(a.low, b.low), _mm_add_epi8(a.high, b.high)};
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec Sub(Vec a, Vec b) {
   return {_mm_sub_epi8(a.low, b.low), _mm_sub_epi8(a.high, b.high)};
+}
+PWSCRAMBLE_VECTOR_TARGET inline Vec SubSatU(Vec a, Vec b) {
+  return {_mm_subs_epu8(a.low, b.low), _mm_subs_epu8(a.high, b.high)};
 }
 PWSCRAMBLE_VECTOR_TARGET inline Vec MinU(Vec a, Vec b) {
   return {_mm_min_epu8(a.low, b.low), _mm_min_epu8(a.high, b.high)};
@@ -98,6 +108,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Blend(Vec a, Vec b, Vec mask) {
 }
 PWSCRAMBLE_VECTOR_TARGET inline bool AllSet(Vec v) {
   return _mm_movemask_epi8(_mm_and_si128(v.low, v.high)) == 0xFFFF;
+}
+PWSCRAMBLE_VECTOR_TARGET inline bool AnySet(Vec v) {
+  const __m128i either = _mm_or_si128(v.low, v.high);
+  return _mm_testz_si128(either, either) == 0;
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec MulHiU16(Vec a, Vec b) {
@@ -159,11 +173,11 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
 
 // Two 16-byte stores: the unscrambling's loads that cross from one into the other wait for both.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
-                                                 const std::uint8_t* highShuffle) {
+                                                 const std::uint8_t* shuffle) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v.low);
   _mm_storeu_si128(
       reinterpret_cast<__m128i*>(out + 16),
-      _mm_shuffle_epi8(v.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highShuffle))));
+      _mm_shuffle_epi8(v.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle + 16))));
 }
 
 // The 16 bytes widened to 16 bits in two registers of 8.
@@ -191,6 +205,11 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i HighBytesReversed(__m128i bytes,
                                                           11, 9, 7, 5, 3, 1)),
                       _mm_shuffle_epi8(high, _mm_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, -1, -1, -1,
                                                            -1, -1, -1, -1, -1)));
+}
+
+PWSCRAMBLE_VECTOR_TARGET inline Vec RotateLanes(Vec bytes, const std::uint16_t* lowFactors,
+                                                const std::uint16_t* highFactors) {
+  return {RotateBytes(bytes.low, lowFactors), RotateBytes(bytes.high, highFactors)};
 }
 
 }  // namespace
