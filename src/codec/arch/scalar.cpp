@@ -182,9 +182,16 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   ChooseMaskDigits(draws, masks, values, count, digits);
 
+  // Two triples a round, which halves the loop's own steps; each triple's store writes a byte
+  // after it, which the next one overwrites, so they go in order.
   char* next = out;
-  for (std::size_t t = 0; t < count; ++t)
-    next = WriteTriple(values[t], digits[t], next);
+  std::size_t t = 0;
+  for (; t + 2 <= count; t += 2) {
+    WriteTriple(values[t], digits[t], next);
+    WriteTriple(values[t + 1], digits[t + 1], next + 3);
+    next += 6;
+  }
+  if (t < count) next = WriteTriple(values[t], digits[t], next);
   *next = '\0';
   ClearBlocks(values, count);
   return static_cast<std::size_t>(next - out);
