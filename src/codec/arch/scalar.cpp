@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The portable implementation, which every build has and every processor runs, and which the
 // vector ones take for what is shorter than their vectors.
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,118 +18,133 @@ namespace pwscramble::codec::scalar {
 
 namespace {
 
-// The value of the tens and units characters of a triple, read as one 16-bit word in memory
-// order, less the word of "00": 0 to 99 for two decimal digits, kNotInForm for every other pair
-// in the table's range, and in the entry after it, which every word outside the range reads.
-// One load and one lookup for both characters, where two of each took more instructions a
-// triple (callgrind of pwscramble-decode on the scalar implementation).
-inline constexpr unsigned kDigitWordBase = '0' * 0x101u;
-inline constexpr unsigned kDigitWords = '9' * 0x101u - kDigitWordBase + 1;
+// The triples are read two at a time from one 64-bit load of their six characters: one test
+// that all six have the high half 3, then each triple's three low halves gathered into one
+// index by a multiply, and its value and whether it is in either form looked up at once. Where
+// a lookup a character or a pair took several loads, tests and clamps a triple.
+//
+// The bits of a table entry above the byte's value: the triple is not in ReadTriples' form, or
+// not in the encoder's own form.
+inline constexpr unsigned kNotRead = 0x100;
+inline constexpr unsigned kNotEncoders = 0x200;
 
-struct DigitPairTable {
-  std::uint16_t value[kDigitWords + 1];
+// Indexed by the low halves of the first, second and third characters, from the index's high bits
+// down, of three characters whose high halves are 3: '0' to '9' for the low halves 0 to 9, and
+// ':' to '?' for 10 to 15, which ReadTriples takes as a first character of hundreds 0.
+struct NibbleTable {
+  std::uint16_t entry[1u << 12];
 };
 
-constexpr DigitPairTable MakeDigitPairTable() noexcept {
-  DigitPairTable table{};
-  for (unsigned w = 0; w < kDigitWords; ++w) {
-    const unsigned word = w + kDigitWordBase;
-    const unsigned first = std::endian::native == std::endian::little ? word & 0xFF : word >> 8;
-    const unsigned second = std::endian::native == std::endian::little ? word >> 8 : word & 0xFF;
-    const bool digits = first >= '0' && first <= '9' && second >= '0' && second <= '9';
-    table.value[w] =
-        static_cast<std::uint16_t>(digits ? (first - '0') * 10 + (second - '0') : kNotInForm);
+constexpr NibbleTable MakeNibbleTable() noexcept {
+  NibbleTable table{};
+  for (unsigned index = 0; index < (1u << 12); ++index) {
+    const unsigned first = index >> 8;
+    const unsigned tens = (index >> 4) & 0xF;
+    const unsigned units = index & 0xF;
+    const unsigned hundreds = first == 1 ? 100 : first == 2 ? 200 : 0;
+    const unsigned value = hundreds + tens * 10 + units;
+    const bool read = tens <= 9 && units <= 9;
+    const bool encoders = read && first >= 1 && first <= 9 && value <= 255;
+    table.entry[index] = static_cast<std::uint16_t>((value & 0xFF) | (read ? 0 : kNotRead) |
+                                                    (encoders ? 0 : kNotEncoders));
   }
-  table.value[kDigitWords] = kNotInForm;
   return table;
 }
 
-constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
+constexpr NibbleTable kNibbles = MakeNibbleTable();
 
-inline unsigned DigitPairValue(const std::uint8_t* pair) noexcept {
-  std::uint16_t word;
-  std::memcpy(&word, pair, 2);
-  const unsigned index = static_cast<unsigned>(word) - kDigitWordBase;
-  return kDigitPairs.value[std::min(index, kDigitWords)];
+// The characters at c, eight of them or two fewer, as a word whose lowest byte is the first.
+inline std::uint64_t LoadEight(const std::uint8_t* c) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, c, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// True when the six characters of two triples in the low bytes of word have the high half 3.
+constexpr bool HighHalvesThree(std::uint64_t word) noexcept {
+  return (word & 0xF0F0F0F0F0F0ull) == 0x303030303030ull;
+}
+
+// The entry of the triple in the three low bytes of word, whose high halves are 3: the multiply
+// puts the third character's low half at bit 20, the second's at 24 and the first's at 28, and
+// every other copy of them below bit 20 or above bit 31.
+constexpr unsigned NibbleEntry(std::uint64_t word) noexcept {
+  const auto halves = static_cast<std::uint32_t>(word) & 0x0F0F0Fu;
+  return kNibbles.entry[(halves * 0x10010010u) >> 20];
+}
+
+// The entry of the single triple at c.
+inline unsigned NibbleEntryAt(const std::uint8_t* c) noexcept {
+  const std::uint64_t word = c[0] | unsigned{c[1]} << 8 | unsigned{c[2]} << 16;
+  return (word & 0xF0F0F0u) == 0x303030u ? NibbleEntry(word) : kNotRead | kNotEncoders;
+}
+
+// Stores the values of the pair of triples in the six low bytes of word at out[k] and out[k + 1],
+// and their first characters less '0' at firsts when it is not null, when both are in the form
+// that fault (kNotRead or kNotEncoders) excludes; returns whether they are.
+template <unsigned kFault>
+inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
+                     std::uint8_t* firsts) noexcept {
+  if (!HighHalvesThree(word)) return false;
+  const unsigned entry0 = NibbleEntry(word);
+  const unsigned entry1 = NibbleEntry(word >> 24);
+  if (((entry0 | entry1) & kFault) != 0) return false;
+  out[k] = static_cast<std::uint8_t>(entry0);
+  out[k + 1] = static_cast<std::uint8_t>(entry1);
+  if (firsts != nullptr) {
+    firsts[k] = static_cast<std::uint8_t>(word & 0xF);
+    firsts[k + 1] = static_cast<std::uint8_t>((word >> 24) & 0xF);
+  }
+  return true;
+}
+
+// Reads the count triples at c in pairs while both of a pair are in the form, as ReadPair does,
+// and returns how many it read: all of them, or up to a pair that is not in the form, or up to the
+// last two when count is 2. A pair's eight bytes are loaded from its first character while the
+// text has them; the last pair's from six before its end, where the triple before it, if read
+// already, is read again alike.
+template <unsigned kFault>
+inline std::size_t ReadPairs(const std::uint8_t* c, std::size_t count, std::uint8_t* out,
+                             std::uint8_t* firsts) noexcept {
+  // Two pairs a round while the text has the eight bytes from the second one's first, then one.
+  std::size_t k = 0;
+  for (; k + 5 <= count; k += 4) {
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k), k, out, firsts)) return k;
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k + 6), k + 2, out, firsts)) return k + 2;
+  }
+  if (k + 3 <= count) {
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k), k, out, firsts)) return k;
+    k += 2;
+  }
+  if (k < count && count >= 3 &&
+      ReadPair<kFault>(LoadEight(c + 3 * count - 8) >> 16, count - 2, out, firsts))
+    k = count;
+  return k;
 }
 
 }  // namespace
 
 std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
-  std::size_t k = 0;
-  // Two triples a round, with one test for both; the first triple that is not in the form
-  // ends the run, and the one-at-a-time loop after this one finds which.
-  for (; k + 2 <= count; k += 2) {
-    const std::uint8_t* const t = c + 3 * k;
-    const std::uint8_t first0 = t[0];
-    const std::uint8_t first1 = t[3];
-    const unsigned h0 = kCharacters.hundreds[first0];
-    const unsigned p0 = DigitPairValue(t + 1);
-    const unsigned h1 = kCharacters.hundreds[first1];
-    const unsigned p1 = DigitPairValue(t + 4);
-    if (((h0 | p0 | h1 | p1) & kNotInForm) != 0) break;
-    out[k] = static_cast<std::uint8_t>(h0 + p0);
-    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
-  }
+  // The pairs' loop leaves the last one or two triples and stops at the first pair that it does
+  // not read; the one-at-a-time loop after it finds which of them ends the run, with first
+  // characters of any high half.
+  std::size_t k = ReadPairs<kNotRead>(c, count, out, nullptr);
   while (k < count && EncoderFormValue(c + 3 * k, out[k]))
     ++k;
   return k;
 }
 
-namespace {
-
-// For each first character: the hundreds it stands for in the encoder's own form (0 for a mask
-// digit '3' to '9'), kNotInForm for every other.
-struct EncoderFirstTable {
-  std::uint16_t hundreds[256];
-};
-
-constexpr EncoderFirstTable MakeEncoderFirstTable() noexcept {
-  EncoderFirstTable table{};
-  for (unsigned c = 0; c < 256; ++c) {
-    table.hundreds[c] = static_cast<std::uint16_t>(c < '1' || c > '9' ? kNotInForm
-                                                   : c == '1'         ? 100
-                                                   : c == '2'         ? 200
-                                                                      : 0);
-  }
-  return table;
-}
-
-constexpr EncoderFirstTable kEncoderFirsts = MakeEncoderFirstTable();
-
-}  // namespace
-
 std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
                             std::uint8_t* firsts) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
-  // The fault bits of a triple of the given hundreds and tens-and-units: a sum above 255 is a 2
-  // before 56 to 99, since "256" to "299" are not the encoder's; two kNotInForm add up to a sum
-  // without that bit, which the OR of the two keeps.
-  const auto faults = [](unsigned hundreds, unsigned pair) {
-    return (hundreds | pair | (hundreds + pair)) & kNotInForm;
-  };
-  std::size_t k = 0;
-  // Two triples a round, with one test for both, as ReadTriples reads them.
-  for (; k + 2 <= count; k += 2) {
-    const std::uint8_t* const t = c + 3 * k;
-    const unsigned h0 = kEncoderFirsts.hundreds[t[0]];
-    const unsigned p0 = DigitPairValue(t + 1);
-    const unsigned h1 = kEncoderFirsts.hundreds[t[3]];
-    const unsigned p1 = DigitPairValue(t + 4);
-    if ((faults(h0, p0) | faults(h1, p1)) != 0) break;
-    out[k] = static_cast<std::uint8_t>(h0 + p0);
-    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
-    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
-    firsts[k + 1] = static_cast<std::uint8_t>(t[3] - '0');
-  }
+  std::size_t k = ReadPairs<kNotEncoders>(c, count, out, firsts);
   for (; k < count; ++k) {
-    const std::uint8_t* const t = c + 3 * k;
-    const unsigned hundreds = kEncoderFirsts.hundreds[t[0]];
-    const unsigned pair = DigitPairValue(t + 1);
-    if (faults(hundreds, pair) != 0) break;
-    out[k] = static_cast<std::uint8_t>(hundreds + pair);
-    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
+    const unsigned entry = NibbleEntryAt(c + 3 * k);
+    if ((entry & kNotEncoders) != 0) break;
+    out[k] = static_cast<std::uint8_t>(entry);
+    firsts[k] = static_cast<std::uint8_t>(c[3 * k] - '0');
   }
   return k;
 }
