@@ -149,8 +149,92 @@ std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* o
   return k;
 }
 
+namespace {
+
+// Each position's rotation in three steps of 1, 2 and 4 bits, each as three lane masks: the
+// bits of a byte that the step keeps where it is (all of them where it does not rotate), the bits
+// that move up by the step, and the bits that come round from the top. forward holds the
+// scramble's, left by k, and inverse the one back, left by 8 - k. With them the scramble and its
+// inverse take eight positions at a time in a 64-bit word, each byte rotated by its own amount,
+// where a byte at a time took a table lookup and a rotation each (callgrind of both programs on
+// the scalar implementation).
+struct LaneRotation {
+  std::uint8_t keep[3][256];
+  std::uint8_t up[3][256];
+  std::uint8_t round[3][256];
+};
+
+struct LaneStepTable {
+  LaneRotation forward;
+  LaneRotation inverse;
+};
+
+constexpr LaneStepTable MakeLaneStepTable() noexcept {
+  LaneStepTable table{};
+  for (std::size_t i = 1; i < 256; ++i) {
+    for (unsigned step = 0; step < 3; ++step) {
+      const unsigned bits = 1u << step;
+      const auto fill = [&](LaneRotation& rotation, unsigned amount) {
+        const bool rotates = (amount & bits) != 0;
+        rotation.keep[step][i] = rotates ? 0 : 0xFF;
+        rotation.up[step][i] = static_cast<std::uint8_t>(rotates ? 0xFF << bits : 0);
+        rotation.round[step][i] = static_cast<std::uint8_t>(rotates ? (1u << bits) - 1 : 0);
+      };
+      fill(table.forward, kSteps.left[i]);
+      fill(table.inverse, 8u - kSteps.left[i]);
+    }
+  }
+  return table;
+}
+
+constexpr LaneStepTable kLaneSteps = MakeLaneStepTable();
+
+inline constexpr std::uint64_t kEveryLane = 0x0101010101010101ull;
+
+inline void StoreEight(std::uint8_t* at, std::uint64_t word) noexcept {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
+}
+
+// Each byte of word, that of position p + its lane, rotated left by its amount in rotation.
+inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rotation,
+                                    std::size_t p) noexcept {
+  for (unsigned step = 0; step < 3; ++step) {
+    const unsigned bits = 1u << step;
+    word = (word & LoadEight(rotation.keep[step] + p)) |
+           ((word << bits) & LoadEight(rotation.up[step] + p)) |
+           ((word >> (8 - bits)) & LoadEight(rotation.round[step] + p));
+  }
+  return word;
+}
+
+// Two salts in alternate lanes, the first one's in the lowest.
+constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
+  return 0x0001000100010001ull * first | 0x0100010001000100ull * second;
+}
+
+}  // namespace
+
 void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept {
+  if (n >= 8) {
+    // Positions p to p + 7 take body bytes n + 1 - p down to n - 6 - p, which one load and a byte
+    // reversal put in their lanes; lane m takes evenSalt when n + 1 - p - m is even. The rounds
+    // from position 1 on have the first lane's parity of n, and the last eight positions, which
+    // may overlap the ones before, an even one.
+    const std::uint64_t length = kEveryLane * n;
+    const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
+    const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
+    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
+      const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
+      StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
+    };
+    for (std::size_t p = 1; p + 8 <= n; p += 8)
+      eight(p, rounds);
+    eight(n - 7u, evenFirst);
+    return;
+  }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
   // the salt of every odd position is one and the same, and so is that of every even one, so
   // the loop takes two positions a round and looks up no salt.
@@ -183,15 +267,34 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   std::uint8_t digits[kMaskDigitsRoom];
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
-  // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
-  std::size_t k = 2;
-  for (; k + 1 <= bodyCount; k += 2) {
-    const std::size_t i = length + 2 - k;
-    values[k] = static_cast<std::uint8_t>(ForwardStep(password[i - 1], i, length) ^ leadSalt);
-    values[k + 1] =
-        static_cast<std::uint8_t>(ForwardStep(password[i - 2], i - 1, length) ^ tailSalt);
+  if (length >= 8 && bodyCount != 0) {
+    // Positions p to p + 7 go to body bytes length + 2 - p down to length - 5 - p, which a byte
+    // reversal puts in memory order from the lowest; lane m of that takes the lead salt when
+    // length - 5 - p + m is even. The rounds from position 1 on have the first lane's parity of
+    // length, and the last eight positions, which may overlap the ones before, an even one.
+    const std::uint64_t lengthLanes = kEveryLane * length;
+    const std::uint64_t evenFirst = AlternateLanes(leadSalt, tailSalt);
+    const std::uint64_t rounds = length % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
+    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+      const std::uint64_t mixed =
+          LoadEight(password + p - 1) ^ (lengthLanes & LoadEight(kSteps.mixMask + p));
+      const std::uint64_t stepped = RotateEachLane(mixed, kLaneSteps.forward, p);
+      StoreEight(values + length - 5 - p, __builtin_bswap64(stepped) ^ salts);
+    };
+    for (std::size_t p = 1; p + 8 <= length; p += 8)
+      eight(p, rounds);
+    eight(length - 7u, evenFirst);
+  } else {
+    // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
+    std::size_t k = 2;
+    for (; k + 1 <= bodyCount; k += 2) {
+      const std::size_t i = length + 2 - k;
+      values[k] = static_cast<std::uint8_t>(ForwardStep(password[i - 1], i, length) ^ leadSalt);
+      values[k + 1] =
+          static_cast<std::uint8_t>(ForwardStep(password[i - 2], i - 1, length) ^ tailSalt);
+    }
+    if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   }
-  if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   values[count - 1] = tailSalt;
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   ChooseMaskDigits(draws, masks, values, count, digits);
