@@ -92,24 +92,23 @@ constexpr bool SealDigitInHalvesHolds() noexcept {
 }
 static_assert(SealDigitInHalvesHolds());
 
-// The seal's digits (0 to 6) of count triples from the first on, at out, which has room for
-// count rounded up to kSealRound; all of those are written.
-inline void FillSealDigits(std::uint64_t hash, std::uint8_t* out, std::size_t count) noexcept {
-  const std::uint32_t key = SealKey(hash);
-  const std::size_t rounded = (count + kSealRound - 1) / kSealRound * kSealRound;
-  for (std::size_t t = 0; t < rounded; ++t)
-    out[t] = SealDigitInHalves(Low16(key), High16(key), t);
-}
-
-// The mask digits of count triples of the given values at digits, 0 to 6 each (the digit less
-// 3), as masks says; 7 zero bytes follow the values, and digits has kMaskDigitsRoom bytes. The
-// draws come after the salts', which draws has given.
-inline void ChooseMaskDigits(EncodingDraws& draws, MaskDigits masks, const std::uint8_t* values,
-                             std::size_t count, std::uint8_t* digits) noexcept {
+// The triples of count values at triples, as TripleIndex of each value and its mask digit's draw,
+// chosen as masks says; 8 zero bytes follow the values, and triples has kMaskDigitsRoom entries,
+// of which those from count on are left as they are or set to what the zero bytes give. The
+// draws come after the salts', which draws has given. The sealed digits are made kSealRound at
+// a time with their triples, as 16-bit lanes, which the writing then takes with one load each.
+inline void ChooseTriples(EncodingDraws& draws, MaskDigits masks, const std::uint8_t* values,
+                          std::size_t count, std::uint16_t* triples) noexcept {
   if (masks == MaskDigits::kSealed) {
-    FillSealDigits(SealHashOfPadded(values, count), digits, count);
+    const std::uint32_t key = SealKey(SealHashOfPadded(values, count));
+    const std::size_t rounded = (count + kSealRound - 1) / kSealRound * kSealRound;
+    for (std::size_t t = 0; t < rounded; ++t)
+      triples[t] = TripleIndex(values[t], SealDigitInHalves(Low16(key), High16(key), t));
   } else {
+    std::uint8_t digits[kMaskDigitsRoom];
     draws.Digits(digits, count);
+    for (std::size_t t = 0; t < count; ++t)
+      triples[t] = TripleIndex(values[t], digits[t]);
   }
 }
 

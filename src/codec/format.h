@@ -139,19 +139,24 @@ constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_
 }
 
 // The four bytes that the triple of each value takes with each mask digit's draw (0 to 6; 7, never
-// drawn, as 0): its three digits, the first of them the mask digit 3 + draw for a
-// value below 100, and a zero byte, which the next triple overwrites. One load a triple, where
-// the digits and the mask digit apart took a load and an OR more (callgrind of pwscramble-encode
-// on the scalar implementation).
+// drawn, as 0), at TripleIndex of the two: its three digits, the first of them the mask digit
+// 3 + draw for a value below 100, and a zero byte, which the next triple overwrites. One load a
+// triple, where the digits and the mask digit apart took a load and an OR more (callgrind of
+// pwscramble-encode on the scalar implementation).
 struct TripleTable {
-  char words[256][8][4];
+  char words[256 * 8][4];
 };
+
+constexpr std::uint16_t TripleIndex(std::uint8_t value, std::uint8_t draw) noexcept {
+  return static_cast<std::uint16_t>(value * 8u + draw);
+}
 
 constexpr TripleTable MakeTripleTable() noexcept {
   TripleTable table{};
   for (unsigned v = 0; v < 256; ++v) {
     for (unsigned draw = 0; draw < 8; ++draw) {
-      char* const word = table.words[v][draw];
+      char* const word =
+          table.words[TripleIndex(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(draw))];
       word[0] = static_cast<char>('0' + (v >= 100 ? v / 100 : draw < 7 ? 3 + draw : 3));
       word[1] = static_cast<char>('0' + v / 10 % 10);
       word[2] = static_cast<char>('0' + v % 10);
@@ -163,10 +168,10 @@ constexpr TripleTable MakeTripleTable() noexcept {
 
 inline constexpr TripleTable kTriples = MakeTripleTable();
 
-// Writes the triple of value at out, with the mask digit 3 + draw (draw 0 to 6) when value is
-// below 100, and a zero byte after it, which the next triple overwrites.
-inline char* WriteTriple(std::uint8_t value, unsigned draw, char* out) noexcept {
-  std::memcpy(out, kTriples.words[value][draw], 4);
+// Writes the triple at TripleIndex index at out, and a zero byte after it, which the next triple
+// overwrites.
+inline char* WriteTriple(std::uint16_t index, char* out) noexcept {
+  std::memcpy(out, kTriples.words[index], 4);
   return out + 3;
 }
 

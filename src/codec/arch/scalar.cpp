@@ -264,7 +264,8 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
   const std::size_t count = bodyCount + 2;
   alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t digits[kMaskDigitsRoom];
+  // The triples hold the values as well, and are cleared alike.
+  alignas(kClearBlock) std::uint16_t triples[kMaskDigitsRoom];
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
   if (length >= 8 && bodyCount != 0) {
@@ -297,20 +298,24 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   }
   values[count - 1] = tailSalt;
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
-  ChooseMaskDigits(draws, masks, values, count, digits);
+  ChooseTriples(draws, masks, values, count, triples);
 
-  // Two triples a round, which halves the loop's own steps; each triple's store writes a byte
+  // Four triples a round, which quarters the loop's own steps; each triple's store writes a byte
   // after it, which the next one overwrites, so they go in order.
   char* next = out;
   std::size_t t = 0;
-  for (; t + 2 <= count; t += 2) {
-    WriteTriple(values[t], digits[t], next);
-    WriteTriple(values[t + 1], digits[t + 1], next + 3);
-    next += 6;
+  for (; t + 4 <= count; t += 4) {
+    WriteTriple(triples[t], next);
+    WriteTriple(triples[t + 1], next + 3);
+    WriteTriple(triples[t + 2], next + 6);
+    WriteTriple(triples[t + 3], next + 9);
+    next += 12;
   }
-  if (t < count) next = WriteTriple(values[t], digits[t], next);
+  for (; t < count; ++t)
+    next = WriteTriple(triples[t], next);
   *next = '\0';
   ClearBlocks(values, count);
+  ClearBlocks(reinterpret_cast<std::uint8_t*>(triples), 2 * count);
   return static_cast<std::size_t>(next - out);
 }
 
