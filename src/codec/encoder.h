@@ -25,6 +25,7 @@ inline constexpr std::size_t kSealRound = 16;
 inline constexpr std::size_t kSealRounded =
     (kMaxEncodedDigits / 3 + kSealRound - 1) / kSealRound * kSealRound;
 static_assert(kSealRounded <= kMaskDigitsRoom);
+static_assert(kSealRound >= 8);  // the zero bytes after the values pad the hash's last chunk
 
 struct SealInputs {
   std::uint16_t low[kSealRounded];
@@ -93,8 +94,9 @@ constexpr bool SealDigitInHalvesHolds() noexcept {
 static_assert(SealDigitInHalvesHolds());
 
 // The triples of count values at triples, as TripleIndex of each value and its mask digit's draw,
-// chosen as masks says; 8 zero bytes follow the values, and triples has kMaskDigitsRoom entries,
-// of which those from count on are left as they are or set to what the zero bytes give. The
+// chosen as masks says; kSealRound zero bytes follow the values, and triples has
+// kMaskDigitsRoom entries, of which those from count on are left as they are or set to what the
+// zero bytes give. The
 // draws come after the salts', which draws has given. The sealed digits are made kSealRound at
 // a time with their triples, as 16-bit lanes, which the writing then takes with one load each.
 inline void ChooseTriples(EncodingDraws& draws, MaskDigits masks, const std::uint8_t* values,

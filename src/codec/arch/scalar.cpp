@@ -210,7 +210,7 @@ inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rota
 
 // Two salts in alternate lanes, the first one's in the lowest.
 constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
-  return 0x0001000100010001ull * first | 0x0100010001000100ull * second;
+  return 0x0001000100010001ull * (first | unsigned{second} << 8);
 }
 
 }  // namespace
@@ -297,7 +297,9 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
     if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   }
   values[count - 1] = tailSalt;
-  std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
+  // The seal's hash reads whole chunks, and its digits are made for whole rounds of triples.
+  static_assert(kSealRound <= kClearBlock);
+  std::memset(values + count, 0, kSealRound);
   ChooseTriples(draws, masks, values, count, triples);
 
   // Four triples a round, which quarters the loop's own steps; each triple's store writes a byte
