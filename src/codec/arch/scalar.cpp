@@ -107,6 +107,9 @@ inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
 template <unsigned kFault>
 inline std::size_t ReadPairs(const std::uint8_t* c, std::size_t count, std::uint8_t* out,
                              std::uint8_t* firsts) noexcept {
+  // Where registers hold 32 bits, a 64-bit word of the text is spilled to the stack, where its
+  // digits would stay after the call: the triples are read one at a time there.
+  if constexpr (sizeof(void*) < sizeof(std::uint64_t)) return 0;
   // Two pairs a round while the text has the eight bytes from the second one's first, then one.
   std::size_t k = 0;
   for (; k + 5 <= count; k += 4) {
@@ -189,6 +192,22 @@ constexpr LaneStepTable MakeLaneStepTable() noexcept {
 
 constexpr LaneStepTable kLaneSteps = MakeLaneStepTable();
 
+struct BlockStepTable {
+  std::uint16_t inverse[256 + 16];
+  std::uint8_t mix[256 + 16];
+};
+
+constexpr BlockStepTable MakeBlockStepTable() noexcept {
+  BlockStepTable table{};
+  for (std::size_t i = 1; i < 256; ++i) {
+    table.inverse[i - 1] = kSteps.inverse[i];
+    table.mix[i - 1] = kSteps.mixMask[i];
+  }
+  return table;
+}
+
+constexpr BlockStepTable kBlockSteps = MakeBlockStepTable();
+
 inline constexpr std::uint64_t kEveryLane = 0x0101010101010101ull;
 
 inline void StoreEight(std::uint8_t* at, std::uint64_t word) noexcept {
@@ -218,21 +237,37 @@ constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) 
 void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept {
   if (n >= 8) {
-    // Positions p to p + 7 take body bytes n + 1 - p down to n - 6 - p, which one load and a byte
-    // reversal put in their lanes; lane m takes evenSalt when n + 1 - p - m is even. The rounds
-    // from position 1 on have the first lane's parity of n, and the last eight positions, which
-    // may overlap the ones before, an even one.
-    const std::uint64_t length = kEveryLane * n;
+    // The bytes unsalted in the positions' order first: positions p to p + 7 take body bytes
+    // n + 1 - p down to n - 6 - p, which one load and a byte reversal put in their lanes; lane m
+    // takes evenSalt when n + 1 - p - m is even. The rounds from position 1 on have the first
+    // lane's parity of n, and the last eight positions, which may overlap the ones before, an
+    // even one.
+    alignas(kClearBlock) std::uint8_t unsalted[256 + kClearBlock];
     const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
     const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
     const auto eight = [&](std::size_t p, std::uint64_t salts) {
-      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
-      const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
-      StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
+      StoreEight(unsalted + p - 1, __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts);
     };
     for (std::size_t p = 1; p + 8 <= n; p += 8)
       eight(p, rounds);
     eight(n - 7u, evenFirst);
+    std::memset(unsalted + n, 0, 16);
+    // Then the steps back, sixteen positions at a time, which compilers make in vector registers.
+    const std::size_t rounded = (n + 15u) / 16 * 16;
+    for (std::size_t j = 0; j < rounded; ++j) {
+      const unsigned product = unsalted[j] * unsigned{kBlockSteps.inverse[j]};
+      unsalted[j] = static_cast<std::uint8_t>((product | product >> 8) ^ (n & kBlockSteps.mix[j]));
+    }
+    // Then the first n bytes to out, in pieces of 16 or 8 of which the last ends at n.
+    if (n >= 16) {
+      for (std::size_t j = 0; j + 16 < n; j += 16)
+        std::memcpy(out + j, unsalted + j, 16);
+      std::memcpy(out + n - 16, unsalted + n - 16, 16);
+    } else {
+      std::memcpy(out, unsalted, 8);
+      std::memcpy(out + n - 8, unsalted + n - 8, 8);
+    }
+    ClearBlocks(unsalted, n);
     return;
   }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
