@@ -254,16 +254,18 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   const std::uint8_t tailSalt = draws.TailSalt();
 
   // Body byte 1 is the length; body byte k from 2 on is the scrambled byte that the reversal
-  // puts there, the one from position length + 2 - k, so the scramble is done as the values are
-  // stored and no copy of the password is made. Body byte k takes the tail salt when k is odd
-  // and the lead salt when it is even. Its count is held in one byte, so a 255-byte password has
-  // no body at all. The values are all known before a triple is written, since the seal's mask
+  // puts there, the one from position length + 2 - k. Body byte k takes the tail salt when k is
+  // odd and the lead salt when it is even. Its count is held in one byte, so a 255-byte password
+  // has no body at all. The values are all known before a triple is written, since the seal's mask
   // digits depend on every one of them.
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
   const std::size_t count = bodyCount + 2;
   alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
-  // The triples hold the values as well, and are cleared alike.
+  // The triples hold the values as well, and are cleared alike; before them their room holds the
+  // scramble's copy of the password, which their clearing clears too: twice the count of triples
+  // is more than the password's length.
   alignas(kClearBlock) std::uint16_t triples[kMaskDigitsRoom];
+  static_assert(sizeof triples >= 256 + kStepRound);
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
   if (length >= 8 && bodyCount != 0) {
@@ -273,7 +275,7 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
     // memory order from the lowest; lane m of that takes the lead salt when length - 5 - p + m
     // is even. The rounds from position 1 on have the first lane's parity of length, and the
     // last eight positions, which may overlap the ones before, an even one.
-    alignas(kClearBlock) std::uint8_t stepped[256 + kClearBlock];
+    auto* const stepped = reinterpret_cast<std::uint8_t*>(triples);
     for (std::size_t j = 0; j + 8 <= length; j += 8)
       std::memcpy(stepped + j, password + j, 8);
     std::memcpy(stepped + length - 8, password + length - 8, 8);
@@ -292,7 +294,6 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
     for (std::size_t p = 1; p + 8 <= length; p += 8)
       eight(p, rounds);
     eight(length - 7u, evenFirst);
-    ClearBlocks(stepped, length);
   } else {
     // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
     std::size_t k = 2;
