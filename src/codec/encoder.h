@@ -60,7 +60,7 @@ constexpr std::uint16_t High16(std::uint32_t x) noexcept {
 
 // SealDigitOf(key, index + 1), computed on each 32-bit word as its two 16-bit halves: compilers
 // make every step of that in 16-bit vector lanes, eight triples a register, where x86-64 without
-// SSE4.1 has no 32-bit vector multiply and takes five instructions for one.
+// SSE4.1 has no 32-bit vector multiply and builds one from several instructions.
 constexpr std::uint8_t SealDigitInHalves(std::uint16_t keyLow, std::uint16_t keyHigh,
                                          std::size_t index) noexcept {
   // x = key + (index + 1) * kSealStep, with the carry of the low halves' sum.

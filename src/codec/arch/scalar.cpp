@@ -20,8 +20,9 @@ namespace {
 
 // The triples are read two at a time from one 64-bit load of their six characters: one test
 // that all six have the high half 3, then each triple's three low halves gathered into one
-// index by a multiply, and its value and whether it is in either form looked up at once. Where
-// a lookup a character or a pair took several loads, tests and clamps a triple.
+// index by a multiply, and its value and whether it is in either form looked up at once. A
+// lookup a character or a pair took more loads, tests and clamps a triple (callgrind of
+// pwscramble-decode on the scalar implementation).
 //
 // The bits of a table entry above the byte's value: the triple is not in ReadTriples' form, or
 // not in the encoder's own form.
@@ -82,7 +83,7 @@ inline unsigned NibbleEntryAt(const std::uint8_t* c) noexcept {
 
 // Stores the values of the pair of triples in the six low bytes of word at out[k] and out[k + 1],
 // and their first characters less '0' at firsts when it is not null, when both are in the form
-// that fault (kNotRead or kNotEncoders) excludes; returns whether they are.
+// that kFault (kNotRead or kNotEncoders) excludes; returns whether they are.
 template <unsigned kFault>
 inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
                      std::uint8_t* firsts) noexcept {
@@ -100,10 +101,10 @@ inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
 }
 
 // Reads the count triples at c in pairs while both of a pair are in the form, as ReadPair does,
-// and returns how many it read: all of them, or up to a pair that is not in the form, or up to the
-// last two when count is 2. A pair's eight bytes are loaded from its first character while the
-// text has them; the last pair's from six before its end, where the triple before it, if read
-// already, is read again alike.
+// and returns how many it read: all of them, or up to a pair that is not in the form, or fewer
+// when count is 2, which the caller's loop of single triples reads. A pair's eight bytes are
+// loaded from its first character while the text has them; the last pair's from six before its
+// end, where the triple before it, if read already, is read again alike.
 template <unsigned kFault>
 inline std::size_t ReadPairs(const std::uint8_t* c, std::size_t count, std::uint8_t* out,
                              std::uint8_t* firsts) noexcept {
