@@ -2,11 +2,11 @@
 // No work buffer of the library holds a password once a call has returned. Each call runs on a
 // stack of the test's own, painted with one byte value first; afterwards every byte that the
 // call's frames left there is searched for the password in each form it takes inside the
-// library: its bytes, its scrambled bytes (in the body's order and in the password's), the salted
-// values of the line's triples, each of them as a 16-bit word of eight times the value and a mask
-// digit's draw (as the scalar encoder looks its triples up), and the line's digits (as written, and
-// with the mask digits turned to 0 as the decoder leaves them). A single byte of it may stay in a
-// spilled register; four in a row are a buffer not cleared.
+// library: its bytes, its scrambled bytes, the salted values of the line's triples, each of them
+// as a 16-bit word of eight times the value and a mask digit's draw (as the scalar encoder looks
+// its triples up), and the line's digits (as written, and with the mask digits turned to 0 as the
+// decoder leaves them).
+// A single byte of it may stay in a spilled register; four in a row are a buffer not cleared.
 #include <gtest/gtest.h>
 #include <ucontext.h>
 
@@ -96,13 +96,10 @@ std::vector<Form> FormsOf(std::string_view line) {
     std::memcpy(bytes, &word, 2);
     words.append(bytes, 2);
   }
-  // The scrambled bytes in their positions' order, the reverse of the body's, without the length.
-  const std::string stepped(scrambled.rbegin(), scrambled.rend() - 1);
   // The body's digits, without the salts: the salts alone tell nothing of the password.
   const std::string body(line.substr(3, line.size() - 6));
   return {{"the password", gPassword, kWindow, false, false},
           {"the scrambled password", scrambled, kWindow, false, false},
-          {"the scrambled password in its own order", stepped, kWindow, false, false},
           {"the values of the line's triples", salted, kWindow, false, false},
           {"the values of the line's triples as words", words, kWindow, false, true},
           {"the line's digits", body, kDigitWindow, true, false}};

@@ -155,40 +155,61 @@ std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* o
 
 namespace {
 
-// Each position's step as kSteps has it, from position 1 at index 0, and zero steps up to a
-// whole number of rounds of 16 after position 255. The scramble and its inverse step the bytes
-// of a copy in their own order, up to the end of the round: a loop that compilers make in vector
-// registers, 16 bytes at a time, where a byte at a time took a table lookup and a rotation each
-// (callgrind of both programs on the scalar implementation). The copy is reversed and salted a
-// 64-bit word at a time.
-inline constexpr std::size_t kStepRound = 16;
-
-struct RoundStepTable {
-  std::uint16_t forward[256 + kStepRound];
-  std::uint16_t inverse[256 + kStepRound];
-  std::uint8_t mixMask[256 + kStepRound];
+// Each position's rotation in three steps of 1, 2 and 4 bits, each as three lane masks: the
+// bits of a byte that the step keeps where it is (all of them where it does not rotate), the bits
+// that move up by the step, and the bits that come round from the top. forward holds the
+// scramble's, left by k, and inverse the one back, left by 8 - k. With them the scramble and its
+// inverse take eight positions at a time in a 64-bit word, each byte rotated by its own amount,
+// where a byte at a time took a table lookup and a rotation each (callgrind of both programs on
+// the scalar implementation).
+struct LaneRotation {
+  std::uint8_t keep[3][256];
+  std::uint8_t up[3][256];
+  std::uint8_t round[3][256];
 };
 
-constexpr RoundStepTable MakeRoundStepTable() noexcept {
-  RoundStepTable table{};
+struct LaneStepTable {
+  LaneRotation forward;
+  LaneRotation inverse;
+};
+
+constexpr LaneStepTable MakeLaneStepTable() noexcept {
+  LaneStepTable table{};
   for (std::size_t i = 1; i < 256; ++i) {
-    table.forward[i - 1] = kSteps.forward[i];
-    table.inverse[i - 1] = kSteps.inverse[i];
-    table.mixMask[i - 1] = kSteps.mixMask[i];
+    for (unsigned step = 0; step < 3; ++step) {
+      const unsigned bits = 1u << step;
+      const auto fill = [&](LaneRotation& rotation, unsigned amount) {
+        const bool rotates = (amount & bits) != 0;
+        rotation.keep[step][i] = rotates ? 0 : 0xFF;
+        rotation.up[step][i] = static_cast<std::uint8_t>(rotates ? 0xFF << bits : 0);
+        rotation.round[step][i] = static_cast<std::uint8_t>(rotates ? (1u << bits) - 1 : 0);
+      };
+      fill(table.forward, kSteps.left[i]);
+      fill(table.inverse, 8u - kSteps.left[i]);
+    }
   }
   return table;
 }
 
-constexpr RoundStepTable kRoundSteps = MakeRoundStepTable();
+constexpr LaneStepTable kLaneSteps = MakeLaneStepTable();
 
-// n rounded up to whole rounds of kStepRound.
-constexpr std::size_t StepRounds(std::size_t n) noexcept {
-  return (n + kStepRound - 1) / kStepRound * kStepRound;
-}
+inline constexpr std::uint64_t kEveryLane = 0x0101010101010101ull;
 
 inline void StoreEight(std::uint8_t* at, std::uint64_t word) noexcept {
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(at, &word, 8);
+}
+
+// Each byte of word, that of position p + its lane, rotated left by its amount in rotation.
+inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rotation,
+                                    std::size_t p) noexcept {
+  for (unsigned step = 0; step < 3; ++step) {
+    const unsigned bits = 1u << step;
+    word = (word & LoadEight(rotation.keep[step] + p)) |
+           ((word << bits) & LoadEight(rotation.up[step] + p)) |
+           ((word >> (8 - bits)) & LoadEight(rotation.round[step] + p));
+  }
+  return word;
 }
 
 // Two salts in alternate lanes, the first one's in the lowest.
@@ -201,37 +222,21 @@ constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) 
 void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept {
   if (n >= 8) {
-    // The bytes unsalted in the positions' order first: positions p to p + 7 take body bytes
-    // n + 1 - p down to n - 6 - p, which one load and a byte reversal put in their lanes; lane m
-    // takes evenSalt when n + 1 - p - m is even. The rounds from position 1 on have the first
-    // lane's parity of n, and the last eight positions, which may overlap the ones before, an
-    // even one.
-    alignas(kClearBlock) std::uint8_t unsalted[256 + kClearBlock];
+    // Positions p to p + 7 take body bytes n + 1 - p down to n - 6 - p, which one load and a byte
+    // reversal put in their lanes; lane m takes evenSalt when n + 1 - p - m is even. The rounds
+    // from position 1 on have the first lane's parity of n, and the last eight positions, which
+    // may overlap the ones before, an even one.
+    const std::uint64_t length = kEveryLane * n;
     const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
     const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
     const auto eight = [&](std::size_t p, std::uint64_t salts) {
-      StoreEight(unsalted + p - 1, __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts);
+      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
+      const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
+      StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
     };
     for (std::size_t p = 1; p + 8 <= n; p += 8)
       eight(p, rounds);
     eight(n - 7u, evenFirst);
-    std::memset(unsalted + n, 0, kStepRound);
-    // Then the steps back, and the first n bytes to out, in pieces of 16 or 8 of which the last
-    // ends at n.
-    for (std::size_t j = 0; j < StepRounds(n); ++j) {
-      const unsigned product = unsalted[j] * unsigned{kRoundSteps.inverse[j]};
-      unsalted[j] =
-          static_cast<std::uint8_t>((product | product >> 8) ^ (n & kRoundSteps.mixMask[j]));
-    }
-    if (n >= 16) {
-      for (std::size_t j = 0; j + 16 < n; j += 16)
-        std::memcpy(out + j, unsalted + j, 16);
-      std::memcpy(out + n - 16, unsalted + n - 16, 16);
-    } else {
-      std::memcpy(out, unsalted, 8);
-      std::memcpy(out + n - 8, unsalted + n - 8, 8);
-    }
-    ClearBlocks(unsalted, n);
     return;
   }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
@@ -255,42 +260,31 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   const std::uint8_t tailSalt = draws.TailSalt();
 
   // Body byte 1 is the length; body byte k from 2 on is the scrambled byte that the reversal
-  // puts there, the one from position length + 2 - k. Body byte k takes the tail salt when k is
-  // odd and the lead salt when it is even. Its count is held in one byte, so a 255-byte password
-  // has no body at all. The values are all known before a triple is written, since the seal's mask
+  // puts there, the one from position length + 2 - k, so the scramble is done as the values are
+  // stored and no copy of the password is made. Body byte k takes the tail salt when k is odd
+  // and the lead salt when it is even. Its count is held in one byte, so a 255-byte password has
+  // no body at all. The values are all known before a triple is written, since the seal's mask
   // digits depend on every one of them.
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
   const std::size_t count = bodyCount + 2;
   alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
-  // The triples hold the values as well, and are cleared alike; before them their room holds the
-  // scramble's copy of the password, which their clearing clears too: twice the count of triples
-  // is more than the password's length.
+  // The triples hold the values as well, and are cleared alike.
   alignas(kClearBlock) std::uint16_t triples[kMaskDigitsRoom];
-  static_assert(sizeof triples >= 256 + kStepRound);
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
   if (length >= 8 && bodyCount != 0) {
-    // The password's bytes stepped in their own order first, sixteen at a time by the rotation's
-    // multiply in a copy, which compilers make in vector registers. Then positions p to p + 7
-    // go to body bytes length + 2 - p down to length - 5 - p, which a byte reversal puts in
-    // memory order from the lowest; lane m of that takes the lead salt when length - 5 - p + m
-    // is even. The rounds from position 1 on have the first lane's parity of length, and the
-    // last eight positions, which may overlap the ones before, an even one.
-    auto* const stepped = reinterpret_cast<std::uint8_t*>(triples);
-    for (std::size_t j = 0; j + 8 <= length; j += 8)
-      std::memcpy(stepped + j, password + j, 8);
-    std::memcpy(stepped + length - 8, password + length - 8, 8);
-    std::memset(stepped + length, 0, kStepRound);
-    for (std::size_t j = 0; j < StepRounds(length); ++j) {
-      const unsigned product =
-          static_cast<std::uint8_t>(stepped[j] ^ (length & kRoundSteps.mixMask[j])) *
-          unsigned{kRoundSteps.forward[j]};
-      stepped[j] = static_cast<std::uint8_t>(product | product >> 8);
-    }
+    // Positions p to p + 7 go to body bytes length + 2 - p down to length - 5 - p, which a byte
+    // reversal puts in memory order from the lowest; lane m of that takes the lead salt when
+    // length - 5 - p + m is even. The rounds from position 1 on have the first lane's parity of
+    // length, and the last eight positions, which may overlap the ones before, an even one.
+    const std::uint64_t lengthLanes = kEveryLane * length;
     const std::uint64_t evenFirst = AlternateLanes(leadSalt, tailSalt);
     const std::uint64_t rounds = length % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
     const auto eight = [&](std::size_t p, std::uint64_t salts) {
-      StoreEight(values + length - 5 - p, __builtin_bswap64(LoadEight(stepped + p - 1)) ^ salts);
+      const std::uint64_t mixed =
+          LoadEight(password + p - 1) ^ (lengthLanes & LoadEight(kSteps.mixMask + p));
+      const std::uint64_t stepped = RotateEachLane(mixed, kLaneSteps.forward, p);
+      StoreEight(values + length - 5 - p, __builtin_bswap64(stepped) ^ salts);
     };
     for (std::size_t p = 1; p + 8 <= length; p += 8)
       eight(p, rounds);
