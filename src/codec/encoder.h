@@ -96,9 +96,9 @@ static_assert(SealDigitInHalvesHolds());
 // The triples of count values at triples, as TripleIndex of each value and its mask digit's draw,
 // chosen as masks says; kSealRound zero bytes follow the values, and triples has
 // kMaskDigitsRoom entries, of which those from count on are left as they are or set to what the
-// zero bytes give. The
-// draws come after the salts', which draws has given. The sealed digits are made kSealRound at
-// a time with their triples, as 16-bit lanes, which the writing then takes with one load each.
+// zero bytes give. The draws come after the salts', which draws has given. The sealed digits are
+// made kSealRound at a time with their triples, as 16-bit lanes, which the writing then takes
+// with one load each.
 inline void ChooseTriples(EncodingDraws& draws, MaskDigits masks, const std::uint8_t* values,
                           std::size_t count, std::uint16_t* triples) noexcept {
   if (masks == MaskDigits::kSealed) {

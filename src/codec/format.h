@@ -227,12 +227,13 @@ constexpr std::uint32_t SealKey(std::uint64_t hash) noexcept {
 // The step between the stream's inputs of neighbouring triples: 2^32 over the golden ratio.
 inline constexpr std::uint32_t kSealStep = 0x9E3779B9u;
 
-// MurmurHash3's 32-bit finaliser, a bijection that spreads every bit of x over the result. Its
-// two multiplies are 32-bit ones, which the vector implementations make for eight triples at a
-// time.
+// SealMix's two multipliers.
 inline constexpr std::uint32_t kSealMultiplier1 = 0x85EBCA6Bu;
 inline constexpr std::uint32_t kSealMultiplier2 = 0xC2B2AE35u;
 
+// MurmurHash3's 32-bit finaliser, a bijection that spreads every bit of x over the result. Its
+// two multiplies are 32-bit ones, which the vector implementations make for eight triples at a
+// time.
 constexpr std::uint32_t SealMix(std::uint32_t x) noexcept {
   x ^= x >> 16;
   x *= kSealMultiplier1;

@@ -161,7 +161,9 @@ namespace {
 // scramble's, left by k, and inverse the one back, left by 8 - k. With them the scramble and its
 // inverse take eight positions at a time in a 64-bit word, each byte rotated by its own amount,
 // where a byte at a time took a table lookup and a rotation each (callgrind of both programs on
-// the scalar implementation).
+// the scalar implementation). The words stay in registers: a reversed copy stepped sixteen bytes
+// at a time in vector registers took fewer instructions but more time, since its 16-byte loads
+// wait for the 8-byte stores that wrote it.
 struct LaneRotation {
   std::uint8_t keep[3][256];
   std::uint8_t up[3][256];
