@@ -138,35 +138,40 @@ constexpr std::uint8_t InverseStep(std::uint8_t byte, std::size_t i, std::uint8_
   return static_cast<std::uint8_t>(RotateBy(byte, kSteps.inverse[i]) ^ (n & kSteps.mixMask[i]));
 }
 
-// The three decimal digits of every byte value and a zero byte, in memory order, and for each
-// value the bits that a mask digit sets in its first character: '0' | m is the digit m for m from
-// 3 to 9, so that a value below 100 takes its mask digit without a branch.
+// The four bytes that the triple of each value takes with each mask digit's draw (0 to 6; 7, never
+// drawn, as 0), at TripleIndex of the two: its three digits, the first of them the mask digit
+// 3 + draw for a value below 100, and a zero byte, which the next triple overwrites. One load a
+// triple, where the digits and the mask digit apart took a load and an OR more (callgrind of
+// pwscramble-encode on the scalar implementation).
 struct TripleTable {
-  char digits[256][4];
-  std::uint8_t maskBits[256];
+  char words[256 * 8][4];
 };
+
+constexpr std::uint16_t TripleIndex(std::uint8_t value, std::uint8_t draw) noexcept {
+  return static_cast<std::uint16_t>(value * 8u + draw);
+}
 
 constexpr TripleTable MakeTripleTable() noexcept {
   TripleTable table{};
   for (unsigned v = 0; v < 256; ++v) {
-    table.digits[v][0] = static_cast<char>('0' + v / 100);
-    table.digits[v][1] = static_cast<char>('0' + v / 10 % 10);
-    table.digits[v][2] = static_cast<char>('0' + v % 10);
-    table.maskBits[v] = v < 100 ? 0x0F : 0;
+    for (unsigned draw = 0; draw < 8; ++draw) {
+      char* const word =
+          table.words[TripleIndex(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(draw))];
+      word[0] = static_cast<char>('0' + (v >= 100 ? v / 100 : draw < 7 ? 3 + draw : 3));
+      word[1] = static_cast<char>('0' + v / 10 % 10);
+      word[2] = static_cast<char>('0' + v % 10);
+      word[3] = '\0';
+    }
   }
   return table;
 }
 
 inline constexpr TripleTable kTriples = MakeTripleTable();
 
-// Writes the triple of value at out, with the mask digit 3 + draw (draw 0 to 6) when value is
-// below 100, and a zero byte after it, which the next triple overwrites.
-inline char* WriteTriple(std::uint8_t value, unsigned draw, char* out) noexcept {
-  std::uint32_t word;
-  std::memcpy(&word, kTriples.digits[value], 4);
-  const std::uint32_t first = (draw + 3) & kTriples.maskBits[value];
-  word |= std::endian::native == std::endian::little ? first : first << 24;
-  std::memcpy(out, &word, 4);
+// Writes the triple at TripleIndex index at out, and a zero byte after it, which the next triple
+// overwrites.
+inline char* WriteTriple(std::uint16_t index, char* out) noexcept {
+  std::memcpy(out, kTriples.words[index], 4);
   return out + 3;
 }
 
@@ -230,14 +235,18 @@ constexpr std::uint32_t SealKey(std::uint64_t hash) noexcept {
 // The step between the stream's inputs of neighbouring triples: 2^32 over the golden ratio.
 inline constexpr std::uint32_t kSealStep = 0x9E3779B9u;
 
+// SealMix's two multipliers.
+inline constexpr std::uint32_t kSealMultiplier1 = 0x85EBCA6Bu;
+inline constexpr std::uint32_t kSealMultiplier2 = 0xC2B2AE35u;
+
 // MurmurHash3's 32-bit finaliser, a bijection that spreads every bit of x over the result. Its
 // two multiplies are 32-bit ones, which the vector implementations make for eight triples at a
 // time.
 constexpr std::uint32_t SealMix(std::uint32_t x) noexcept {
   x ^= x >> 16;
-  x *= 0x85EBCA6Bu;
+  x *= kSealMultiplier1;
   x ^= x >> 13;
-  x *= 0xC2B2AE35u;
+  x *= kSealMultiplier2;
   return x ^ (x >> 16);
 }
 

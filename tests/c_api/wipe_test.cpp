@@ -2,12 +2,15 @@
 // No work buffer of the library holds a password once a call has returned. Each call runs on a
 // stack of the test's own, painted with one byte value first; afterwards every byte that the
 // call's frames left there is searched for the password in each form it takes inside the
-// library: its bytes, its scrambled bytes, the salted values of the line's triples and the
-// line's digits (as written, and with the mask digits turned to 0 as the decoder leaves them).
+// library: its bytes, its scrambled bytes, the salted values of the line's triples, each of them
+// as a 16-bit word of eight times the value and a mask digit's draw (as the scalar encoder looks
+// its triples up), and the line's digits (as written, and with the mask digits turned to 0 as the
+// decoder leaves them).
 // A single byte of it may stay in a spilled register; four in a row are a buffer not cleared.
 #include <gtest/gtest.h>
 #include <ucontext.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +78,7 @@ struct Form {
   std::string bytes;
   std::size_t window;
   bool maskDigits;  // a digit 3 to 9 that begins a triple may also stand as 0
+  bool draws;       // the low three bits of each 16-bit word's lowest byte may be any
 };
 
 // The forms of gPassword that its line gLine holds.
@@ -83,23 +87,33 @@ std::vector<Form> FormsOf(std::string_view line) {
   const unsigned char salts[2] = {values.front(), values.back()};
   std::string salted;
   std::string scrambled;
+  std::string words;
   for (std::size_t k = 1; k + 1 < values.size(); ++k) {
     salted.push_back(static_cast<char>(values[k]));
     scrambled.push_back(static_cast<char>(values[k] ^ salts[k % 2]));
+    const auto word = static_cast<std::uint16_t>(values[k] * 8u);
+    char bytes[2];
+    std::memcpy(bytes, &word, 2);
+    words.append(bytes, 2);
   }
   // The body's digits, without the salts: the salts alone tell nothing of the password.
   const std::string body(line.substr(3, line.size() - 6));
-  return {{"the password", gPassword, kWindow, false},
-          {"the scrambled password", scrambled, kWindow, false},
-          {"the values of the line's triples", salted, kWindow, false},
-          {"the line's digits", body, kDigitWindow, true}};
+  return {{"the password", gPassword, kWindow, false, false},
+          {"the scrambled password", scrambled, kWindow, false, false},
+          {"the values of the line's triples", salted, kWindow, false, false},
+          {"the values of the line's triples as words", words, kWindow, false, true},
+          {"the line's digits", body, kDigitWindow, true, false}};
 }
 
 bool Matches(const unsigned char* at, const Form& form, std::size_t from) {
   for (std::size_t i = 0; i < form.window; ++i) {
     const char want = form.bytes[from + i];
     const bool lead = (from + i) % 3 == 0 && want >= '3' && want <= '9';
-    if (static_cast<char>(at[i]) != want && !(form.maskDigits && lead && at[i] == '0'))
+    const bool draw =
+        form.draws && (from + i) % 2 == (std::endian::native == std::endian::little ? 0 : 1);
+    const unsigned char ignored = draw ? 7 : 0;
+    if ((at[i] | ignored) != (static_cast<unsigned char>(want) | ignored) &&
+        !(form.maskDigits && lead && at[i] == '0'))
       return false;
   }
   return true;

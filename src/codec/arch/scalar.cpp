@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The portable implementation, which every build has and every processor runs, and which the
 // vector ones take for what is shorter than their vectors.
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,124 +18,229 @@ namespace pwscramble::codec::scalar {
 
 namespace {
 
-// The value of the tens and units characters of a triple, read as one 16-bit word in memory
-// order, less the word of "00": 0 to 99 for two decimal digits, kNotInForm for every other pair
-// in the table's range, and in the entry after it, which every word outside the range reads.
-// One load and one lookup for both characters, where two of each took more instructions a
-// triple (callgrind of pwscramble-decode on the scalar implementation).
-inline constexpr unsigned kDigitWordBase = '0' * 0x101u;
-inline constexpr unsigned kDigitWords = '9' * 0x101u - kDigitWordBase + 1;
+// The triples are read two at a time from one 64-bit load of their six characters: one test
+// that all six have the high half 3, then each triple's three low halves gathered into one
+// index by a multiply, and its value and whether it is in either form looked up at once. A
+// lookup a character or a pair took more loads, tests and clamps a triple (callgrind of
+// pwscramble-decode on the scalar implementation).
+//
+// The bits of a table entry above the byte's value: the triple is not in ReadTriples' form, or
+// not in the encoder's own form.
+inline constexpr unsigned kNotRead = 0x100;
+inline constexpr unsigned kNotEncoders = 0x200;
 
-struct DigitPairTable {
-  std::uint16_t value[kDigitWords + 1];
+// Indexed by the low halves of the first, second and third characters, from the index's high bits
+// down, of three characters whose high halves are 3: '0' to '9' for the low halves 0 to 9, and
+// ':' to '?' for 10 to 15, which ReadTriples takes as a first character of hundreds 0.
+struct NibbleTable {
+  std::uint16_t entry[1u << 12];
 };
 
-constexpr DigitPairTable MakeDigitPairTable() noexcept {
-  DigitPairTable table{};
-  for (unsigned w = 0; w < kDigitWords; ++w) {
-    const unsigned word = w + kDigitWordBase;
-    const unsigned first = std::endian::native == std::endian::little ? word & 0xFF : word >> 8;
-    const unsigned second = std::endian::native == std::endian::little ? word >> 8 : word & 0xFF;
-    const bool digits = first >= '0' && first <= '9' && second >= '0' && second <= '9';
-    table.value[w] =
-        static_cast<std::uint16_t>(digits ? (first - '0') * 10 + (second - '0') : kNotInForm);
+constexpr NibbleTable MakeNibbleTable() noexcept {
+  NibbleTable table{};
+  for (unsigned index = 0; index < (1u << 12); ++index) {
+    const unsigned first = index >> 8;
+    const unsigned tens = (index >> 4) & 0xF;
+    const unsigned units = index & 0xF;
+    const unsigned hundreds = first == 1 ? 100 : first == 2 ? 200 : 0;
+    const unsigned value = hundreds + tens * 10 + units;
+    const bool read = tens <= 9 && units <= 9;
+    const bool encoders = read && first >= 1 && first <= 9 && value <= 255;
+    table.entry[index] = static_cast<std::uint16_t>((value & 0xFF) | (read ? 0 : kNotRead) |
+                                                    (encoders ? 0 : kNotEncoders));
   }
-  table.value[kDigitWords] = kNotInForm;
   return table;
 }
 
-constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
+constexpr NibbleTable kNibbles = MakeNibbleTable();
 
-inline unsigned DigitPairValue(const std::uint8_t* pair) noexcept {
-  std::uint16_t word;
-  std::memcpy(&word, pair, 2);
-  const unsigned index = static_cast<unsigned>(word) - kDigitWordBase;
-  return kDigitPairs.value[std::min(index, kDigitWords)];
+// The characters at c, eight of them or two fewer, as a word whose lowest byte is the first.
+inline std::uint64_t LoadEight(const std::uint8_t* c) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, c, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// True when the six characters of two triples in the low bytes of word have the high half 3.
+constexpr bool HighHalvesThree(std::uint64_t word) noexcept {
+  return (word & 0xF0F0F0F0F0F0ull) == 0x303030303030ull;
+}
+
+// The entry of the triple in the three low bytes of word, whose high halves are 3: the multiply
+// puts the third character's low half at bit 20, the second's at 24 and the first's at 28, and
+// every other copy of them below bit 20 or above bit 31.
+constexpr unsigned NibbleEntry(std::uint64_t word) noexcept {
+  const auto halves = static_cast<std::uint32_t>(word) & 0x0F0F0Fu;
+  return kNibbles.entry[(halves * 0x10010010u) >> 20];
+}
+
+// The entry of the single triple at c.
+inline unsigned NibbleEntryAt(const std::uint8_t* c) noexcept {
+  const std::uint64_t word = c[0] | unsigned{c[1]} << 8 | unsigned{c[2]} << 16;
+  return (word & 0xF0F0F0u) == 0x303030u ? NibbleEntry(word) : kNotRead | kNotEncoders;
+}
+
+// Stores the values of the pair of triples in the six low bytes of word at out[k] and out[k + 1],
+// and their first characters less '0' at firsts when it is not null, when both are in the form
+// that kFault (kNotRead or kNotEncoders) excludes; returns whether they are.
+template <unsigned kFault>
+inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
+                     std::uint8_t* firsts) noexcept {
+  if (!HighHalvesThree(word)) return false;
+  const unsigned entry0 = NibbleEntry(word);
+  const unsigned entry1 = NibbleEntry(word >> 24);
+  if (((entry0 | entry1) & kFault) != 0) return false;
+  out[k] = static_cast<std::uint8_t>(entry0);
+  out[k + 1] = static_cast<std::uint8_t>(entry1);
+  if (firsts != nullptr) {
+    firsts[k] = static_cast<std::uint8_t>(word & 0xF);
+    firsts[k + 1] = static_cast<std::uint8_t>((word >> 24) & 0xF);
+  }
+  return true;
+}
+
+// Reads the count triples at c in pairs while both of a pair are in the form, as ReadPair does,
+// and returns how many it read: all of them, or up to a pair that is not in the form, or fewer
+// when count is 2, which the caller's loop of single triples reads. A pair's eight bytes are
+// loaded from its first character while the text has them; the last pair's from six before its
+// end, where the triple before it, if read already, is read again alike.
+template <unsigned kFault>
+inline std::size_t ReadPairs(const std::uint8_t* c, std::size_t count, std::uint8_t* out,
+                             std::uint8_t* firsts) noexcept {
+  // Where registers hold 32 bits, a 64-bit word of the text is spilled to the stack, where its
+  // digits would stay after the call: the triples are read one at a time there.
+  if constexpr (sizeof(void*) < sizeof(std::uint64_t)) return 0;
+  // Two pairs a round while the text has the eight bytes from the second one's first, then one.
+  std::size_t k = 0;
+  for (; k + 5 <= count; k += 4) {
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k), k, out, firsts)) return k;
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k + 6), k + 2, out, firsts)) return k + 2;
+  }
+  if (k + 3 <= count) {
+    if (!ReadPair<kFault>(LoadEight(c + 3 * k), k, out, firsts)) return k;
+    k += 2;
+  }
+  if (k < count && count >= 3 &&
+      ReadPair<kFault>(LoadEight(c + 3 * count - 8) >> 16, count - 2, out, firsts))
+    k = count;
+  return k;
 }
 
 }  // namespace
 
 std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
-  std::size_t k = 0;
-  // Two triples a round, with one test for both; the first triple that is not in the form
-  // ends the run, and the one-at-a-time loop after this one finds which.
-  for (; k + 2 <= count; k += 2) {
-    const std::uint8_t* const t = c + 3 * k;
-    const std::uint8_t first0 = t[0];
-    const std::uint8_t first1 = t[3];
-    const unsigned h0 = kCharacters.hundreds[first0];
-    const unsigned p0 = DigitPairValue(t + 1);
-    const unsigned h1 = kCharacters.hundreds[first1];
-    const unsigned p1 = DigitPairValue(t + 4);
-    if (((h0 | p0 | h1 | p1) & kNotInForm) != 0) break;
-    out[k] = static_cast<std::uint8_t>(h0 + p0);
-    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
-  }
+  // The pairs' loop leaves the last one or two triples and stops at the first pair that it does
+  // not read; the one-at-a-time loop after it finds which of them ends the run, with first
+  // characters of any high half.
+  std::size_t k = ReadPairs<kNotRead>(c, count, out, nullptr);
   while (k < count && EncoderFormValue(c + 3 * k, out[k]))
     ++k;
   return k;
 }
 
-namespace {
-
-// For each first character: the hundreds it stands for in the encoder's own form (0 for a mask
-// digit '3' to '9'), kNotInForm for every other.
-struct EncoderFirstTable {
-  std::uint16_t hundreds[256];
-};
-
-constexpr EncoderFirstTable MakeEncoderFirstTable() noexcept {
-  EncoderFirstTable table{};
-  for (unsigned c = 0; c < 256; ++c) {
-    table.hundreds[c] = static_cast<std::uint16_t>(c < '1' || c > '9' ? kNotInForm
-                                                   : c == '1'         ? 100
-                                                   : c == '2'         ? 200
-                                                                      : 0);
-  }
-  return table;
-}
-
-constexpr EncoderFirstTable kEncoderFirsts = MakeEncoderFirstTable();
-
-}  // namespace
-
 std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* out,
                             std::uint8_t* firsts) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
-  // The fault bits of a triple of the given hundreds and tens-and-units: a sum above 255 is a 2
-  // before 56 to 99, since "256" to "299" are not the encoder's; two kNotInForm add up to a sum
-  // without that bit, which the OR of the two keeps.
-  const auto faults = [](unsigned hundreds, unsigned pair) {
-    return (hundreds | pair | (hundreds + pair)) & kNotInForm;
-  };
-  std::size_t k = 0;
-  // Two triples a round, with one test for both, as ReadTriples reads them.
-  for (; k + 2 <= count; k += 2) {
-    const std::uint8_t* const t = c + 3 * k;
-    const unsigned h0 = kEncoderFirsts.hundreds[t[0]];
-    const unsigned p0 = DigitPairValue(t + 1);
-    const unsigned h1 = kEncoderFirsts.hundreds[t[3]];
-    const unsigned p1 = DigitPairValue(t + 4);
-    if ((faults(h0, p0) | faults(h1, p1)) != 0) break;
-    out[k] = static_cast<std::uint8_t>(h0 + p0);
-    out[k + 1] = static_cast<std::uint8_t>(h1 + p1);
-    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
-    firsts[k + 1] = static_cast<std::uint8_t>(t[3] - '0');
-  }
+  std::size_t k = ReadPairs<kNotEncoders>(c, count, out, firsts);
   for (; k < count; ++k) {
-    const std::uint8_t* const t = c + 3 * k;
-    const unsigned hundreds = kEncoderFirsts.hundreds[t[0]];
-    const unsigned pair = DigitPairValue(t + 1);
-    if (faults(hundreds, pair) != 0) break;
-    out[k] = static_cast<std::uint8_t>(hundreds + pair);
-    firsts[k] = static_cast<std::uint8_t>(t[0] - '0');
+    const unsigned entry = NibbleEntryAt(c + 3 * k);
+    if ((entry & kNotEncoders) != 0) break;
+    out[k] = static_cast<std::uint8_t>(entry);
+    firsts[k] = static_cast<std::uint8_t>(c[3 * k] - '0');
   }
   return k;
 }
 
+namespace {
+
+// Each position's rotation in three steps of 1, 2 and 4 bits, each as three lane masks: the
+// bits of a byte that the step keeps where it is (all of them where it does not rotate), the bits
+// that move up by the step, and the bits that come round from the top. forward holds the
+// scramble's, left by k, and inverse the one back, left by 8 - k. With them the scramble and its
+// inverse take eight positions at a time in a 64-bit word, each byte rotated by its own amount,
+// where a byte at a time took a table lookup and a rotation each (callgrind of both programs on
+// the scalar implementation). The words stay in registers: a reversed copy stepped sixteen bytes
+// at a time in vector registers took fewer instructions but more time, since its 16-byte loads
+// wait for the 8-byte stores that wrote it.
+struct LaneRotation {
+  std::uint8_t keep[3][256];
+  std::uint8_t up[3][256];
+  std::uint8_t round[3][256];
+};
+
+struct LaneStepTable {
+  LaneRotation forward;
+  LaneRotation inverse;
+};
+
+constexpr LaneStepTable MakeLaneStepTable() noexcept {
+  LaneStepTable table{};
+  for (std::size_t i = 1; i < 256; ++i) {
+    for (unsigned step = 0; step < 3; ++step) {
+      const unsigned bits = 1u << step;
+      const auto fill = [&](LaneRotation& rotation, unsigned amount) {
+        const bool rotates = (amount & bits) != 0;
+        rotation.keep[step][i] = rotates ? 0 : 0xFF;
+        rotation.up[step][i] = static_cast<std::uint8_t>(rotates ? 0xFF << bits : 0);
+        rotation.round[step][i] = static_cast<std::uint8_t>(rotates ? (1u << bits) - 1 : 0);
+      };
+      fill(table.forward, kSteps.left[i]);
+      fill(table.inverse, 8u - kSteps.left[i]);
+    }
+  }
+  return table;
+}
+
+constexpr LaneStepTable kLaneSteps = MakeLaneStepTable();
+
+inline constexpr std::uint64_t kEveryLane = 0x0101010101010101ull;
+
+inline void StoreEight(std::uint8_t* at, std::uint64_t word) noexcept {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
+}
+
+// Each byte of word, that of position p + its lane, rotated left by its amount in rotation.
+inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rotation,
+                                    std::size_t p) noexcept {
+  for (unsigned step = 0; step < 3; ++step) {
+    const unsigned bits = 1u << step;
+    word = (word & LoadEight(rotation.keep[step] + p)) |
+           ((word << bits) & LoadEight(rotation.up[step] + p)) |
+           ((word >> (8 - bits)) & LoadEight(rotation.round[step] + p));
+  }
+  return word;
+}
+
+// Two salts in alternate lanes, the first one's in the lowest.
+constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
+  return 0x0001000100010001ull * (first | unsigned{second} << 8);
+}
+
+}  // namespace
+
 void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenSalt,
                     std::uint8_t oddSalt, std::uint8_t* out) noexcept {
+  if (n >= 8) {
+    // Positions p to p + 7 take body bytes n + 1 - p down to n - 6 - p, which one load and a byte
+    // reversal put in their lanes; lane m takes evenSalt when n + 1 - p - m is even. The rounds
+    // from position 1 on have the first lane's parity of n, and the last eight positions, which
+    // may overlap the ones before, an even one.
+    const std::uint64_t length = kEveryLane * n;
+    const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
+    const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
+    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
+      const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
+      StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
+    };
+    for (std::size_t p = 1; p + 8 <= n; p += 8)
+      eight(p, rounds);
+    eight(n - 7u, evenFirst);
+    return;
+  }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
   // the salt of every odd position is one and the same, and so is that of every even one, so
   // the loop takes two positions a round and looks up no salt.
@@ -166,27 +270,60 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   const std::size_t bodyCount = static_cast<std::uint8_t>(length + 1);
   const std::size_t count = bodyCount + 2;
   alignas(kClearBlock) std::uint8_t values[kMaxEncodedDigits / 3 + kClearBlock];
-  std::uint8_t digits[kMaskDigitsRoom];
+  // The triples hold the values as well, and are cleared alike.
+  alignas(kClearBlock) std::uint16_t triples[kMaskDigitsRoom];
   values[0] = leadSalt;
   if (bodyCount != 0) values[1] = length ^ tailSalt;
-  // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
-  std::size_t k = 2;
-  for (; k + 1 <= bodyCount; k += 2) {
-    const std::size_t i = length + 2 - k;
-    values[k] = static_cast<std::uint8_t>(ForwardStep(password[i - 1], i, length) ^ leadSalt);
-    values[k + 1] =
-        static_cast<std::uint8_t>(ForwardStep(password[i - 2], i - 1, length) ^ tailSalt);
+  if (length >= 8 && bodyCount != 0) {
+    // Positions p to p + 7 go to body bytes length + 2 - p down to length - 5 - p, which a byte
+    // reversal puts in memory order from the lowest; lane m of that takes the lead salt when
+    // length - 5 - p + m is even. The rounds from position 1 on have the first lane's parity of
+    // length, and the last eight positions, which may overlap the ones before, an even one.
+    const std::uint64_t lengthLanes = kEveryLane * length;
+    const std::uint64_t evenFirst = AlternateLanes(leadSalt, tailSalt);
+    const std::uint64_t rounds = length % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
+    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+      const std::uint64_t mixed =
+          LoadEight(password + p - 1) ^ (lengthLanes & LoadEight(kSteps.mixMask + p));
+      const std::uint64_t stepped = RotateEachLane(mixed, kLaneSteps.forward, p);
+      StoreEight(values + length - 5 - p, __builtin_bswap64(stepped) ^ salts);
+    };
+    for (std::size_t p = 1; p + 8 <= length; p += 8)
+      eight(p, rounds);
+    eight(length - 7u, evenFirst);
+  } else {
+    // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
+    std::size_t k = 2;
+    for (; k + 1 <= bodyCount; k += 2) {
+      const std::size_t i = length + 2 - k;
+      values[k] = static_cast<std::uint8_t>(ForwardStep(password[i - 1], i, length) ^ leadSalt);
+      values[k + 1] =
+          static_cast<std::uint8_t>(ForwardStep(password[i - 2], i - 1, length) ^ tailSalt);
+    }
+    if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   }
-  if (k == bodyCount) values[k] = ForwardStep(password[0], 1, length) ^ leadSalt;
   values[count - 1] = tailSalt;
-  std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
-  ChooseMaskDigits(draws, masks, values, count, digits);
+  // The seal's hash reads whole chunks, and its digits are made for whole rounds of triples.
+  static_assert(kSealRound <= kClearBlock);
+  std::memset(values + count, 0, kSealRound);
+  ChooseTriples(draws, masks, values, count, triples);
 
+  // Four triples a round, which quarters the loop's own steps; each triple's store writes a byte
+  // after it, which the next one overwrites, so they go in order.
   char* next = out;
-  for (std::size_t t = 0; t < count; ++t)
-    next = WriteTriple(values[t], digits[t], next);
+  std::size_t t = 0;
+  for (; t + 4 <= count; t += 4) {
+    WriteTriple(triples[t], next);
+    WriteTriple(triples[t + 1], next + 3);
+    WriteTriple(triples[t + 2], next + 6);
+    WriteTriple(triples[t + 3], next + 9);
+    next += 12;
+  }
+  for (; t < count; ++t)
+    next = WriteTriple(triples[t], next);
   *next = '\0';
   ClearBlocks(values, count);
+  ClearBlocks(reinterpret_cast<std::uint8_t*>(triples), 2 * count);
   return static_cast<std::size_t>(next - out);
 }
 
