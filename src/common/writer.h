@@ -30,12 +30,15 @@ inline constexpr std::size_t kWriterCapacity = 64 * 1024;
 struct BufferedWriter {
   Handle handle;
   bool flushEachLine;
-  std::uint32_t error;    // the first failed write's error code, 0 while none failed
-  std::size_t fill;       // bytes held
-  std::size_t lineStart;  // where the line being put starts: bytes before it are whole lines
+  std::uint32_t error;  // the first failed write's error code, 0 while none failed
+  std::size_t fill;     // bytes held
   // Where the inline Reserve and EndLine stop: kWriterCapacity, or 0 when each line is flushed
   // or a write failed, so that one compare a line tells them all that.
   std::size_t limit;
+  // Where the line being put starts: bytes before it are whole lines. Not next to fill, which
+  // EndLine sets to the same value, so that the two are two plain stores and not one made of
+  // vector moves.
+  std::size_t lineStart;
   char bytes[kWriterCapacity];
 };
 
