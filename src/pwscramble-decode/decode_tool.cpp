@@ -127,8 +127,9 @@ void EndInput(Program& run, HeldBlanks& held) noexcept {
 
 // Writes "name:number: sealed" or "name:number: not sealed" for --check; false when the line
 // is refused for it, with --sealed.
-bool ReportSeal(Program& run, const InputLine& input, const LineMode& mode) noexcept {
-  const bool isSealed = IsSealed(std::string_view(input.line.bytes, input.line.length));
+bool ReportSeal(Program& run, const Line& line, const InputLine& input,
+                const LineMode& mode) noexcept {
+  const bool isSealed = IsSealed(std::string_view(line.bytes, line.length));
   char number[kMaxDecimalDigits];
   const auto digits = static_cast<std::size_t>(AppendDecimal(number, input.number) - number);
   const std::string_view name = input.name;
@@ -143,11 +144,14 @@ bool ReportSeal(Program& run, const InputLine& input, const LineMode& mode) noex
 
 void DecodeLines(Program& run, char* const* files, int count, const LineMode& mode) noexcept {
   char lineBuffer[kLineCapacity + 1];
-  LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
+  // A blank stops a clean line, so that a clean line is known to hold none.
+  LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity, LineReader::kGraphic);
   inputs.WarnOfExposedFiles();
   inputs.HintForNamesOfDigits(kDigitsGiven);
   HeldBlanks held;
-  for (InputEvent event; run.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
+  for (Line line; run.out().error == 0;) {
+    const InputEvent event = inputs.Next(line);
+    if (event == InputEvent::kEnd) break;
     const InputLine& input = inputs.line();
     if (event == InputEvent::kEmptyInput) {
       EndInput(run, held);
@@ -157,14 +161,15 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
     }
     if (input.number == 1) EndInput(run, held);
     held.name = input.name;
-    const Line& line = input.line;
     const std::string_view text(line.bytes, line.length);
     // Each line is judged as the one line of a stored file is, so that every file that
     // pwscramble-exec takes passes here too. A line that starts with neither a blank nor '#'
     // and holds no blank is one the rule takes, as far as it decodes: a tab never decodes, and
-    // such a line is judged again when it does not.
-    const bool plain = line.length > 0 && line.bytes[0] != '\t' && line.bytes[0] != '#' &&
-                       !HoldsByte(line.bytes, line.length, ' ');
+    // such a line is judged again when it does not. A clean line holds no blank, which spares
+    // the search.
+    const bool plain =
+        line.length > 0 && line.bytes[0] != '#' &&
+        (line.clean || (line.bytes[0] != '\t' && !HoldsByte(line.bytes, line.length, ' ')));
     const int shape = plain ? static_cast<int>(line.length)
                             : pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
     if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
@@ -176,7 +181,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
     const char* refusal = nullptr;
     if (mode.check) {
       refusal = CheckRefusal(line);
-      if (refusal == nullptr && !ReportSeal(run, input, mode))
+      if (refusal == nullptr && !ReportSeal(run, line, input, mode))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
     } else if (shape < 0) {
       // The self-test line holds blanks, and its own hint says more than theirs.

@@ -114,17 +114,17 @@ struct Refusal {
   return {nullptr, kEncodeAllEncoded};
 }
 
-void EncodeLines(Run& run, char* const* files, int count) noexcept {
+[[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
-  for (InputEvent event;
-       run.program.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
-    const InputLine& input = inputs.line();
+  for (Line line; run.program.out().error == 0;) {
+    const InputEvent event = inputs.Next(line);
+    if (event == InputEvent::kEnd) break;
     if (event == InputEvent::kEmptyInput) continue;
-    const Line& line = input.line;
+    const InputLine& input = inputs.line();
     // The mark may be an editor's or bytes of the password: which, only the user knows.
     const Refusal refusal =
-        input.afterByteOrderMark ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
+        inputs.afterByteOrderMark() ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
         : line.overflow
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
             : EncodeAndWrite(run, std::string_view(line.bytes, line.length));

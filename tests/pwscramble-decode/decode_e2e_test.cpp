@@ -110,6 +110,12 @@ std::vector<LinesCase> LinesCases() {
   const std::string tooLong = longest + "123";
   const std::string all = AllBytesButLineFeed();
   const std::string withZero("a\0b", 3);
+  // The longest text with a blank for a mask digit 3, which the decoder reads as it reads the
+  // text itself: near its start, blocks of 64 bytes before its end, and in its last block.
+  std::string blankNearStart = longest;
+  blankNearStart[3] = ' ';
+  std::string blankNearEnd = longest;
+  blankNearEnd[longest.size() - 3] = ' ';
   return {
       {"one_line", a + "\n", "alpha\n", "", 0},
       {"crlf_endings", a + "\r\n" + b + "\r\n", "alpha\nbravo\n", "", 0},
@@ -142,6 +148,12 @@ std::vector<LinesCase> LinesCases() {
        Rejected("stdin", 2), 1},
       {"empty_password", Encode("") + "\n" + a + "\n", "\nalpha\n", Rejected("stdin", 1), 1},
       {"a_blank_before_the_text", " " + a + "\n", "\n", Rejected("stdin", 1, kBlankInLine), 1},
+      {"a_blank_in_a_text_that_decodes",
+       blankNearStart + "\n" + a + "\n" + blankNearEnd + "\n" + blankNearStart + "\r\n",
+       "\nalpha\n\n\n",
+       Rejected("stdin", 1, kBlankInLine) + Rejected("stdin", 3, kBlankInLine) +
+           Rejected("stdin", 4, kBlankInLine),
+       1},
       {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "\nbravo\n",
        Rejected("stdin", 1), 1},
       {"two_line_ends", a + "\r\r\n", "\n", Rejected("stdin", 1), 1},
