@@ -98,7 +98,7 @@ InputEvent LineInputs::NextOfReader() noexcept {
     const LineStatus status = reader_.Next(read_);
     if (status == LineStatus::kLine) {
       Deliver(read_);
-      return InputEvent::kLine;
+      return place_.number == 1 ? InputEvent::kFirstLine : InputEvent::kLine;
     }
     const std::uint32_t error = reader_.error();
     cut_ = cut_ || reader_.cut();

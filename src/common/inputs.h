@@ -19,7 +19,8 @@ struct InputLine {
 };
 
 enum class InputEvent : std::uint8_t {
-  kLine,        // the next line is in Next's line, and line() tells where it is
+  kFirstLine,   // the first line of an input is in Next's line, and line() tells where it is
+  kLine,        // the input's next line is in Next's line
   kEmptyInput,  // an input ended without a single line; line() names it, number 0
   kEnd,         // every input has been read
 };
@@ -45,7 +46,8 @@ class LineInputs {
   // (an overflowing line keeps what was stored), valid until the next call of Next. Inline for
   // the common case, a line whole in the reader's chunk, which is given in registers where the
   // caller's line is a local one. No input is open when the reader holds no bytes, so the
-  // reader alone tells whether the line is there.
+  // reader alone tells whether the line is there; and an input's first line never lies ahead
+  // in the chunk, since its reader starts with an empty one.
   InputEvent Next(Line& line) noexcept {
     if (reader_.NextInChunk(line)) {
       Deliver(line);
@@ -57,8 +59,8 @@ class LineInputs {
   }
   // Where the line that the last Next gave is, or for kEmptyInput the input's name and number 0.
   const InputLine& line() const noexcept { return place_; }
-  // Whether that line is the first of an input that began with a byte-order mark.
-  bool afterByteOrderMark() const noexcept { return place_.number == 1 && reader_.byteOrderMark(); }
+  // Whether the input of that line began with a byte-order mark.
+  bool byteOrderMark() const noexcept { return reader_.byteOrderMark(); }
   // False once some input could not be opened or read.
   bool allRead() const noexcept { return allRead_; }
   // True once some input ended at the limit, holding more.

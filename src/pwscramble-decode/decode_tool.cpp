@@ -159,22 +159,26 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       run.Raise(kDecodeSomeLineRejected);
       continue;
     }
-    if (input.number == 1) EndInput(run, held);
-    held.name = input.name;
+    if (event == InputEvent::kFirstLine) {
+      EndInput(run, held);
+      held.name = input.name;
+    }
     const std::string_view text(line.bytes, line.length);
     // Each line is judged as the one line of a stored file is, so that every file that
     // pwscramble-exec takes passes here too. A line that starts with neither a blank nor '#'
     // and holds no blank is one the rule takes, as far as it decodes: a tab never decodes, and
     // such a line is judged again when it does not. A clean line holds no blank, which spares
-    // the search.
+    // the search. Every other line is one that the rule refuses, or a blank one.
     const bool plain =
         line.length > 0 && line.bytes[0] != '#' &&
         (line.clean || (line.bytes[0] != '\t' && !HoldsByte(line.bytes, line.length, ' ')));
-    const int shape = plain ? static_cast<int>(line.length)
-                            : pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
-    if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
-      if (held.count++ == 0) held.first = input.number;
-      continue;
+    int shape = 0;
+    if (!plain) {
+      shape = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
+      if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
+        if (held.count++ == 0) held.first = input.number;
+        continue;
+      }
     }
     RefuseHeldBlanks(run, held, mode);
     held.anyLine = true;
@@ -183,7 +187,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       refusal = CheckRefusal(line);
       if (refusal == nullptr && !ReportSeal(run, line, input, mode))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
-    } else if (shape < 0) {
+    } else if (!plain) {
       // The self-test line holds blanks, and its own hint says more than theirs.
       refusal = pwscramble_strerror(IsSelfTestLine(text) ? PWSCRAMBLE_ERROR_SELF_TEST_LINE : shape);
     } else {
@@ -195,7 +199,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
           line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
                         : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
       refusal = DecodeRefusal(decoded, password);
-      if (decoded < 0 && plain) {
+      if (decoded < 0) {
         const int judged = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
         if (judged < 0) refusal = pwscramble_strerror(judged);
       }

@@ -124,7 +124,8 @@ struct Refusal {
     const InputLine& input = inputs.line();
     // The mark may be an editor's or bytes of the password: which, only the user knows.
     const Refusal refusal =
-        inputs.afterByteOrderMark() ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
+        event == InputEvent::kFirstLine && inputs.byteOrderMark()
+            ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
         : line.overflow
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
             : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
