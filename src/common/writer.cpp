@@ -30,7 +30,10 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
 
 namespace {
 
+// A block is what the compiler clears with plain vector stores; a longer memset becomes the
+// string store instruction. Four blocks a step spare the loop's own work.
 inline constexpr std::size_t kClearBlock = 64;
+inline constexpr std::size_t kClearStep = 4 * kClearBlock;
 
 // Clears count bytes at bytes: whole blocks with plain stores, which the compiler makes vector
 // stores, and what is left with Wipe. explicit_bzero of a buffer this size runs the string
@@ -40,10 +43,18 @@ inline constexpr std::size_t kClearBlock = 64;
 void ClearWritten(char* bytes, std::size_t count) noexcept {
   std::size_t done = 0;
 #if defined(__GNUC__) || defined(__clang__)
-  for (; done + kClearBlock <= count; done += kClearBlock) {
-    std::memset(bytes + done, 0, kClearBlock);
-    __asm__ __volatile__("" : : "r"(bytes + done) : "memory");
+  const auto clearBlock = [](char* block) {
+    std::memset(block, 0, kClearBlock);
+    __asm__ __volatile__("" : : "r"(block) : "memory");
+  };
+  for (; done + kClearStep <= count; done += kClearStep) {
+    clearBlock(bytes + done);
+    clearBlock(bytes + done + kClearBlock);
+    clearBlock(bytes + done + 2 * kClearBlock);
+    clearBlock(bytes + done + 3 * kClearBlock);
   }
+  for (; done + kClearBlock <= count; done += kClearBlock)
+    clearBlock(bytes + done);
 #endif
   if (done < count) Wipe(bytes + done, count - done);
 }

@@ -264,8 +264,9 @@ TEST_F(WriterTest, NothingIsWrittenAfterTheFirstFailure) {
 }
 
 TEST_F(WriterTest, FlushClearsTheBufferEvenAfterAFailure) {
-  // A short secret, and one that is cleared in whole blocks and a rest.
-  const std::string secrets[] = {"a password of some length", Letters(200)};
+  // A short secret, one that is cleared in whole blocks and a rest, and one in steps of four
+  // blocks, a block and a rest.
+  const std::string secrets[] = {"a password of some length", Letters(200), Letters(600)};
   for (const int failAtCall : {-1, 0}) {
     for (const std::string& secret : secrets) {
       SCOPED_TRACE(std::string(failAtCall < 0 ? "written, " : "failed, ") +
