@@ -76,6 +76,19 @@ inline void EndLine(BufferedWriter& writer) noexcept {
   writer.lineStart = writer.fill;
 }
 
+// Commit and EndLine in one: keeps the first count bytes made in the room that Reserve gave, and
+// ends the line after them.
+inline void CommitLine(BufferedWriter& writer, std::size_t count) noexcept {
+  const std::size_t end = writer.fill + count;
+  if (end >= writer.limit) {
+    writer.fill = end;
+    return EndLineAndFlush(writer);
+  }
+  writer.bytes[end] = '\n';
+  writer.fill = end + 1;
+  writer.lineStart = end + 1;
+}
+
 // Writes what the buffer holds and clears it.
 void Flush(BufferedWriter& writer) noexcept;
 

@@ -142,6 +142,14 @@ bool ReportSeal(Program& run, const Line& line, const InputLine& input,
   return isSealed || !mode.sealed;
 }
 
+// Reports a line that gets no password. Out of the loop of lines, which then keeps its
+// registers for the lines that decode.
+[[gnu::noinline]] void RefuseLine(Program& run, const InputLine& input,
+                                  const char* refusal) noexcept {
+  ReportLine(kProgram, input.name, input.number, refusal);
+  run.Raise(kDecodeSomeLineRejected);
+}
+
 void DecodeLines(Program& run, char* const* files, int count, const LineMode& mode) noexcept {
   char lineBuffer[kLineCapacity + 1];
   // A blank stops a clean line, so that a clean line is known to hold none.
@@ -205,15 +213,13 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       }
       if (refusal == nullptr && mode.sealed && !IsSealed(text))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
-      if (refusal == nullptr)
-        Commit(run.out(), static_cast<std::size_t>(decoded));
-      else if (decoded > 0)
-        Wipe(password, static_cast<std::size_t>(decoded));
+      if (refusal == nullptr) {
+        CommitLine(run.out(), static_cast<std::size_t>(decoded));
+        continue;
+      }
+      if (decoded > 0) Wipe(password, static_cast<std::size_t>(decoded));
     }
-    if (refusal != nullptr) {
-      ReportLine(kProgram, input.name, input.number, refusal);
-      run.Raise(kDecodeSomeLineRejected);
-    }
+    if (refusal != nullptr) RefuseLine(run, input, refusal);
     if (!mode.check) EndLine(run.out());
   }
   if (run.out().error == 0) EndInput(run, held);

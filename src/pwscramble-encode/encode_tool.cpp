@@ -109,9 +109,17 @@ struct Refusal {
     Wipe(line, size + 1);
     return {kNotBack, kEncodeInternalError};
   }
-  Commit(out, size);
-  EndLine(out);
+  CommitLine(out, size);
   return {nullptr, kEncodeAllEncoded};
+}
+
+// Reports a line that got no encoded line and gives it an empty one. Out of the loop of lines,
+// which then keeps its registers for the lines that are encoded.
+[[gnu::noinline]] void RefuseLine(Run& run, const InputLine& input,
+                                  const Refusal& refusal) noexcept {
+  ReportLine(kProgram, input.name, input.number, refusal.message);
+  run.program.Raise(refusal.status);
+  EndLine(run.program.out());
 }
 
 [[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
@@ -129,10 +137,7 @@ struct Refusal {
         : line.overflow
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
             : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
-    if (refusal.message == nullptr) continue;
-    ReportLine(kProgram, input.name, input.number, refusal.message);
-    run.program.Raise(refusal.status);
-    EndLine(run.program.out());
+    if (refusal.message != nullptr) RefuseLine(run, input, refusal);
   }
   if (!inputs.allRead()) run.program.Raise(kEncodeTrouble);
 }
