@@ -51,28 +51,30 @@ inline std::uint64_t StopBits(const char* block, __m128i lastStops) noexcept {
 // bytes, the last one overlapping the one before, so that no byte after the count is read.
 inline bool HoldsByteSse2(const char* bytes, std::size_t count, char byte) noexcept {
   const __m128i wanted = _mm_set1_epi8(byte);
-  const auto at = [&](std::size_t offset) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset)),
-                          wanted);
-  };
+  // One test of the matches for pieces of 16 bytes and of 8, the most common lengths.
+  __m128i found;
   if (count >= 16) {
-    __m128i found = _mm_or_si128(at(0), at(count - 16));
+    const auto at = [&](std::size_t offset) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset)),
+                            wanted);
+    };
+    found = _mm_or_si128(at(0), at(count - 16));
     for (std::size_t offset = 16; offset + 16 < count; offset += 16)
       found = _mm_or_si128(found, at(offset));
-    return _mm_movemask_epi8(found) != 0;
-  }
-  if (count >= 8) {
+  } else if (count >= 8) {
     const auto half = [&](std::size_t offset) {
       return _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + offset)),
                             wanted);
     };
     // The upper halves are zero bytes, which byte is not.
-    return _mm_movemask_epi8(_mm_or_si128(half(0), half(count - 8))) != 0;
+    found = _mm_or_si128(half(0), half(count - 8));
+  } else {
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i)
+      any = any || bytes[i] == byte;
+    return any;
   }
-  bool found = false;
-  for (std::size_t i = 0; i < count; ++i)
-    found = found || bytes[i] == byte;
-  return found;
+  return _mm_movemask_epi8(found) != 0;
 }
 #endif
 

@@ -100,12 +100,18 @@ struct HeldBlanks {
   const char* name = nullptr;  // the input they are in; nullptr before the first line
   std::uint64_t first = 0;
   std::uint64_t count = 0;
-  bool anyLine = false;  // a line that is not blank was read from the input
+  // Whether a line that is not blank was read from the input, once it has a line: else the
+  // lines held are all of the input's, from its first. Told by the count, which spares a store
+  // on every line.
+  bool anyLine() const noexcept { return count == 0 || first != 1; }
 };
 
+// The rare paths of the loop of lines are out of it, which then keeps its registers for the
+// lines that decode.
+
 // Refuses the blank lines held back, a line having come after them: each keeps its output line.
-void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noexcept {
-  if (held.count == 0) return;  // the usual case, every line, with no call for the message
+[[gnu::noinline]] void RefuseHeldBlanksNow(Program& run, HeldBlanks& held,
+                                           const LineMode& mode) noexcept {
   const char* const refusal =
       mode.check ? kNotInEncoderForm : pwscramble_strerror(PWSCRAMBLE_ERROR_BLANK_BEFORE);
   for (std::uint64_t i = 0; i < held.count && run.out().error == 0; ++i) {
@@ -116,9 +122,14 @@ void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noex
   held.count = 0;
 }
 
+void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noexcept {
+  if (held.count == 0) return;  // the usual case, every line, with no call for the message
+  RefuseHeldBlanksNow(run, held, mode);
+}
+
 // Ends what is held of the input that has ended: one of blank lines alone stores no password.
-void EndInput(Program& run, HeldBlanks& held) noexcept {
-  if (held.name != nullptr && !held.anyLine) {
+[[gnu::noinline]] void EndInput(Program& run, HeldBlanks& held) noexcept {
+  if (held.name != nullptr && !held.anyLine()) {
     Report(kProgram, held.name, ": ", kNoEncodedLine);
     run.Raise(kDecodeSomeLineRejected);
   }
@@ -142,8 +153,14 @@ bool ReportSeal(Program& run, const Line& line, const InputLine& input,
   return isSealed || !mode.sealed;
 }
 
-// Reports a line that gets no password. Out of the loop of lines, which then keeps its
-// registers for the lines that decode.
+// Ends the input before an empty one, and reports the empty one.
+[[gnu::noinline]] void EndEmptyInput(Program& run, HeldBlanks& held, const char* name) noexcept {
+  EndInput(run, held);
+  Report(kProgram, name, ": ", kNoEncodedLine);
+  run.Raise(kDecodeSomeLineRejected);
+}
+
+// Reports a line that gets no password.
 [[gnu::noinline]] void RefuseLine(Program& run, const InputLine& input,
                                   const char* refusal) noexcept {
   ReportLine(kProgram, input.name, input.number, refusal);
@@ -162,9 +179,7 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
     if (event == InputEvent::kEnd) break;
     const InputLine& input = inputs.line();
     if (event == InputEvent::kEmptyInput) {
-      EndInput(run, held);
-      Report(kProgram, input.name, ": ", kNoEncodedLine);
-      run.Raise(kDecodeSomeLineRejected);
+      EndEmptyInput(run, held, input.name);
       continue;
     }
     if (event == InputEvent::kFirstLine) {
@@ -189,7 +204,6 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       }
     }
     RefuseHeldBlanks(run, held, mode);
-    held.anyLine = true;
     const char* refusal = nullptr;
     if (mode.check) {
       refusal = CheckRefusal(line);
