@@ -214,12 +214,12 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       refusal = pwscramble_strerror(IsSelfTestLine(text) ? PWSCRAMBLE_ERROR_SELF_TEST_LINE : shape);
     } else {
       // The password is decoded straight into the output buffer, and kept there only when
-      // the line gets it.
+      // the line gets it. An overflowing line needs no test of its own: what is kept of it is
+      // more than the longest text and no line end, which never decodes.
+      static_assert(kLineCapacity > PWSCRAMBLE_TEXT_MAX);
       char* const password = Reserve(run.out(), kMaxDecodedLength);
       if (password == nullptr) break;
-      const int decoded =
-          line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
-                        : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
+      const int decoded = pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
       refusal = DecodeRefusal(decoded, password);
       if (decoded < 0) {
         const int judged = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
