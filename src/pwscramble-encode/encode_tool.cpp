@@ -87,11 +87,10 @@ struct Refusal {
   int status;
 };
 
-// Encodes password and writes its line, once the line decodes back to the password; else
-// writes nothing and says why. The line is made in the output buffer itself.
+// Encodes password, which is not empty, and writes its line, once the line decodes back to the
+// password; else writes nothing and says why. The line is made in the output buffer itself.
 // Inline in the loop of lines, where the call cost about as much as the line's other own work.
 [[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
-  if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   --run.seeds.left;
   const std::uint64_t seed = codec::Next64(run.seeds.source);
@@ -104,7 +103,8 @@ struct Refusal {
   if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
   const std::size_t size = static_cast<std::size_t>(digits);
   const int back = pwscramble_decode(line, size, run.decodedBack, sizeof run.decodedBack);
-  if (static_cast<std::size_t>(back) != password.size() ||
+  // The password's size, at most 254, is compared as the int the decoder returns.
+  if (back != static_cast<int>(password.size()) ||
       !SameBytes(run.decodedBack, password.data(), password.size())) {
     Wipe(line, size + 1);
     return {kNotBack, kEncodeInternalError};
@@ -130,12 +130,17 @@ struct Refusal {
     if (event == InputEvent::kEnd) break;
     if (event == InputEvent::kEmptyInput) continue;
     const InputLine& input = inputs.line();
+    // One test passes the lines of 1 to 254 bytes, the passwords that can be encoded; an
+    // overflowing line keeps more, and one of 255 bytes goes on to the encoder's refusal.
+    const bool encodable = line.length - 1 < kMaxPasswordLength;
     // The mark may be an editor's or bytes of the password: which, only the user knows.
     const Refusal refusal =
         event == InputEvent::kFirstLine && inputs.byteOrderMark()
             ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
-        : line.overflow
+        : !encodable && line.overflow
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
+        : !encodable && line.length == 0
+            ? Refusal{kBlankPassword, kEncodeSomeRefused}
             : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
     if (refusal.message != nullptr) RefuseLine(run, input, refusal);
   }
