@@ -77,16 +77,19 @@ inline void EndLine(BufferedWriter& writer) noexcept {
 }
 
 // Commit and EndLine in one: keeps the first count bytes made in the room that Reserve gave, and
-// ends the line after them.
-inline void CommitLine(BufferedWriter& writer, std::size_t count) noexcept {
+// ends the line after them. False once a write has failed, so that a loop of lines needs no
+// test of its own on the lines that reach no write.
+inline bool CommitLine(BufferedWriter& writer, std::size_t count) noexcept {
   const std::size_t end = writer.fill + count;
   if (end >= writer.limit) {
     writer.fill = end;
-    return EndLineAndFlush(writer);
+    EndLineAndFlush(writer);
+    return writer.error == 0;
   }
   writer.bytes[end] = '\n';
   writer.fill = end + 1;
   writer.lineStart = end + 1;
+  return true;
 }
 
 // Writes what the buffer holds and clears it.

@@ -174,7 +174,9 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
   inputs.WarnOfExposedFiles();
   inputs.HintForNamesOfDigits(kDigitsGiven);
   HeldBlanks held;
-  for (Line line; run.out().error == 0;) {
+  // A failed write ends the lines. Only the lines that write say whether one failed, so that no
+  // other line tests it.
+  for (Line line;;) {
     const InputEvent event = inputs.Next(line);
     if (event == InputEvent::kEnd) break;
     const InputLine& input = inputs.line();
@@ -228,13 +230,14 @@ void DecodeLines(Program& run, char* const* files, int count, const LineMode& mo
       if (refusal == nullptr && mode.sealed && !IsSealed(text))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
       if (refusal == nullptr) {
-        CommitLine(run.out(), static_cast<std::size_t>(decoded));
+        if (!CommitLine(run.out(), static_cast<std::size_t>(decoded))) break;
         continue;
       }
       if (decoded > 0) Wipe(password, static_cast<std::size_t>(decoded));
     }
     if (refusal != nullptr) RefuseLine(run, input, refusal);
     if (!mode.check) EndLine(run.out());
+    if (run.out().error != 0) break;
   }
   if (run.out().error == 0) EndInput(run, held);
   if (!inputs.allRead()) run.Raise(kDecodeTrouble);

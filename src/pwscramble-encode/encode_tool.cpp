@@ -83,9 +83,13 @@ struct Run {
 };
 
 struct Refusal {
-  const char* message;  // nullptr when the password is encoded
+  const char* message;  // nullptr when the password is encoded, or when a write failed
   int status;
 };
+
+// The status of a Refusal without a message whose write failed, which ends the lines; the
+// failure itself is reported when the program finishes.
+constexpr int kWriteFailed = -1;
 
 // Encodes password, which is not empty, and writes its line, once the line decodes back to the
 // password; else writes nothing and says why. The line is made in the output buffer itself.
@@ -98,7 +102,7 @@ struct Refusal {
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
   char* const line = Reserve(out, kRoom);
-  if (line == nullptr) return {nullptr, kEncodeAllEncoded};  // the failed write is reported
+  if (line == nullptr) return {nullptr, kWriteFailed};
   const int digits = pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
   if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
   const std::size_t size = static_cast<std::size_t>(digits);
@@ -109,23 +113,26 @@ struct Refusal {
     Wipe(line, size + 1);
     return {kNotBack, kEncodeInternalError};
   }
-  CommitLine(out, size);
-  return {nullptr, kEncodeAllEncoded};
+  return {nullptr, CommitLine(out, size) ? kEncodeAllEncoded : kWriteFailed};
 }
 
-// Reports a line that got no encoded line and gives it an empty one. Out of the loop of lines,
-// which then keeps its registers for the lines that are encoded.
-[[gnu::noinline]] void RefuseLine(Run& run, const InputLine& input,
+// Reports a line that got no encoded line and gives it an empty one; false once a write has
+// failed. Out of the loop of lines, which then keeps its registers for the lines that are
+// encoded.
+[[gnu::noinline]] bool RefuseLine(Run& run, const InputLine& input,
                                   const Refusal& refusal) noexcept {
   ReportLine(kProgram, input.name, input.number, refusal.message);
   run.program.Raise(refusal.status);
   EndLine(run.program.out());
+  return run.program.out().error == 0;
 }
 
 [[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
-  for (Line line; run.program.out().error == 0;) {
+  // A failed write ends the lines. Only the lines that write say whether one failed, so that no
+  // other line tests it.
+  for (Line line;;) {
     const InputEvent event = inputs.Next(line);
     if (event == InputEvent::kEnd) break;
     if (event == InputEvent::kEmptyInput) continue;
@@ -142,7 +149,9 @@ struct Refusal {
         : !encodable && line.length == 0
             ? Refusal{kBlankPassword, kEncodeSomeRefused}
             : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
-    if (refusal.message != nullptr) RefuseLine(run, input, refusal);
+    if (refusal.message != nullptr ? !RefuseLine(run, input, refusal)
+                                   : refusal.status == kWriteFailed)
+      break;
   }
   if (!inputs.allRead()) run.program.Raise(kEncodeTrouble);
 }

@@ -211,6 +211,30 @@ TEST_F(WriterTest, ALineThatFillsTheBufferToTheLastByteMovesOnWhole) {
   }
 }
 
+// CommitLine tells whether its writes went out: on a terminal, where each line is written at
+// once, and in a buffer filled to its last byte.
+TEST_F(WriterTest, CommitLineTellsOfAFailedWrite) {
+  for (const bool terminal : {true, false}) {
+    for (const int failAtCall : {-1, 0}) {
+      SCOPED_TRACE(std::string(terminal ? "terminal, " : "file, ") +
+                   (failAtCall < 0 ? "written" : "failed"));
+      SetUp();
+      Script.handleType = terminal ? HandleKind::kCharDevice : HandleKind::kDiskFile;
+      Script.terminal = terminal;
+      Script.failAtCall = failAtCall;
+      Script.failError = EIO;
+      Open();
+      // On a file, a line that fills the buffer leaves its line end no room.
+      const std::size_t length = terminal ? 10 : kWriterCapacity;
+      char* const room = Reserve(writer_, length);
+      ASSERT_NE(room, nullptr);
+      std::fill(room, room + length, 'x');
+      EXPECT_EQ(CommitLine(writer_, length), failAtCall < 0);
+      EXPECT_EQ(writer_.error, failAtCall < 0 ? 0u : static_cast<std::uint32_t>(EIO));
+    }
+  }
+}
+
 TEST_F(WriterTest, RoomAfterAStartedLineTooLongToKeepWholeCutsIt) {
   Open();
   const std::string started = Letters(kWriterCapacity - 10);
