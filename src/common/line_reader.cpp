@@ -107,8 +107,7 @@ void LineReader::Keep(const char* bytes, std::size_t count) noexcept {
 bool LineReader::SkipRest() noexcept {
   skipping_ = false;
   for (;;) {
-    bool clean = true;
-    const char* const lf = FindLineFeed(clean);
+    const char* const lf = FindLineFeed();
     if (lf != nullptr) {
       next_ = static_cast<std::size_t>(lf - chunk_) + 1;
       return true;
@@ -147,8 +146,7 @@ LineStatus LineReader::Next(Line& line) noexcept {
       if (NextInChunk(line)) return LineStatus::kLine;
       continue;
     }
-    bool clean = true;
-    const char* const lf = FindLineFeed(clean);
+    const char* const lf = FindLineFeed();
     if (lf != nullptr) {
       Keep(chunk_ + next_, static_cast<std::size_t>(lf - (chunk_ + next_)));
       next_ = static_cast<std::size_t>(lf - chunk_) + 1;

@@ -65,48 +65,69 @@ class LineReader {
   // Next's common case, a whole line ahead in the chunk, without a call: the programs read
   // every line this way. False, having read nothing, when Next has to be called instead.
   bool NextInChunk(Line& line) noexcept {
-    bool clean = true;
-    const char* const lf = FindLineFeed(clean);
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+    const char* const stop = NextStop();
+    if (stop == nullptr) return false;
+    // A line whose only stop is its LF, the common case, on a way of its own where it is known
+    // to be clean.
+    if (*stop == '\n') {
+      Take(line, stop, true);
+      return true;
+    }
+#endif
+    const char* const lf = FindLineFeed();
     if (lf == nullptr) return false;
-    const char* const start = chunk_ + next_;
-    const auto count = static_cast<std::size_t>(lf - start);
-    next_ += count + 1;
-    line = {start, count < capacity_ ? count : capacity_, count > capacity_, clean};
+    Take(line, lf, false);
     return true;
   }
-  std::uint32_t error() const noexcept { return error_; }
+  std::uint32_t error() const noexcept {
+    return error_;
+  }
   // Whether the handle began with a byte-order mark, known once Next has returned.
-  bool byteOrderMark() const noexcept { return byteOrderMark_; }
+  bool byteOrderMark() const noexcept {
+    return byteOrderMark_;
+  }
   // Whether the input ended at Start's limit, the handle holding more; known once Next has given
   // kEnd.
-  bool cut() const noexcept { return cut_; }
+  bool cut() const noexcept {
+    return cut_;
+  }
 
   // 64 KiB: the reads of a long input are few. A whole number of line-feed blocks.
   static constexpr std::size_t kChunkSize = 64 * 1024;
   static_assert(kChunkSize % kLineFeedBlock == 0);
 
  private:
-  // The first LF of the chunk at or after next_; nullptr when the chunk holds none. clean is
-  // cleared when a byte before the LF may be a stop. With SSE2, the blocks are looked at once
-  // each for their stops (StopBits), one block ahead of next_ at most, and each stop passed gives
-  // up its bit; every stop but an LF only clears clean.
-  const char* FindLineFeed(bool& clean) noexcept {
+  // The line from next_ to lf into line, and next_ past the LF.
+  void Take(Line& line, const char* lf, bool clean) noexcept {
+    const char* const start = chunk_ + next_;
+    const auto count = static_cast<std::size_t>(lf - start);
+    next_ += count + 1;
+    line = {start, count < capacity_ ? count : capacity_, count > capacity_, clean};
+  }
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+  // The next stop of the chunk, which gives up its bit; nullptr when the chunk holds none. The
+  // blocks are looked at once each for their stops (StopBits), one block ahead of next_ at most.
+  const char* NextStop() noexcept {
+    std::uint64_t bits = stops_;
+    while (bits == 0) {
+      if (scanned_ >= fill_) return nullptr;
+      bits = StopBits(chunk_ + scanned_, lastStops_);
+      scanned_ += kLineFeedBlock;
+    }
+    stops_ = bits & (bits - 1);
+    return chunk_ + (scanned_ - kLineFeedBlock) + static_cast<unsigned>(std::countr_zero(bits));
+  }
+#endif
+  // The first LF of the chunk at or after next_; nullptr when the chunk holds none. With SSE2,
+  // the stops before it are passed.
+  const char* FindLineFeed() noexcept {
 #if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
     for (;;) {
-      std::uint64_t bits = stops_;
-      while (bits == 0) {
-        if (scanned_ >= fill_) return nullptr;
-        bits = StopBits(chunk_ + scanned_, lastStops_);
-        scanned_ += kLineFeedBlock;
-      }
-      stops_ = bits & (bits - 1);
-      const char* const stop =
-          chunk_ + (scanned_ - kLineFeedBlock) + static_cast<unsigned>(std::countr_zero(bits));
-      if (*stop == '\n') return stop;
-      clean = false;
+      const char* const stop = NextStop();
+      if (stop == nullptr || *stop == '\n') return stop;
     }
 #else
-    clean = false;
     return static_cast<const char*>(std::memchr(chunk_ + next_, '\n', fill_ - next_));
 #endif
   }

@@ -91,14 +91,15 @@ struct Refusal {
 // failure itself is reported when the program finishes.
 constexpr int kWriteFailed = -1;
 
-// Encodes password, which is not empty, and writes its line, once the line decodes back to the
-// password; else writes nothing and says why. The line is made in the output buffer itself.
-// Inline in the loop of lines, where the call cost about as much as the line's other own work.
-[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
+// Encodes password, which is not empty, and writes its line to out, run's output, once the line
+// decodes back to the password; else writes nothing and says why. The line is made in the
+// output buffer itself. Inline in the loop of lines, where the call cost about as much as the
+// line's other own work; out is the loop's, which keeps it at hand for the writer's calls.
+[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, BufferedWriter& out,
+                                                     std::string_view password) noexcept {
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   --run.seeds.left;
   const std::uint64_t seed = codec::Next64(run.seeds.source);
-  BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
   char* const line = Reserve(out, kRoom);
@@ -130,6 +131,7 @@ constexpr int kWriteFailed = -1;
 [[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
+  BufferedWriter& out = run.program.out();
   // A failed write ends the lines. Only the lines that write say whether one failed, so that no
   // other line tests it.
   for (Line line;;) {
@@ -148,7 +150,7 @@ constexpr int kWriteFailed = -1;
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
         : !encodable && line.length == 0
             ? Refusal{kBlankPassword, kEncodeSomeRefused}
-            : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
+            : EncodeAndWrite(run, out, std::string_view(line.bytes, line.length));
     if (refusal.message != nullptr ? !RefuseLine(run, input, refusal)
                                    : refusal.status == kWriteFailed)
       break;
@@ -184,7 +186,7 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
     run.program.Raise(kEncodeSomeRefused);
     return;
   }
-  const Refusal refusal = EncodeAndWrite(run, password);
+  const Refusal refusal = EncodeAndWrite(run, run.program.out(), password);
   if (refusal.message == nullptr) return;
   Report(kProgram, refusal.message);
   run.program.Raise(refusal.status);
