@@ -62,6 +62,12 @@ class LineReader {
 
   // The next line in line; kReadError with error() set when a read failed.
   LineStatus Next(Line& line) noexcept;
+  std::uint32_t error() const noexcept { return error_; }
+  // Whether the handle began with a byte-order mark, known once Next has returned.
+  bool byteOrderMark() const noexcept { return byteOrderMark_; }
+  // Whether the input ended at Start's limit, the handle holding more; known once Next has given
+  // kEnd.
+  bool cut() const noexcept { return cut_; }
   // Next's common case, a whole line ahead in the chunk, without a call: the programs read
   // every line this way. False, having read nothing, when Next has to be called instead.
   bool NextInChunk(Line& line) noexcept {
@@ -79,18 +85,6 @@ class LineReader {
     if (lf == nullptr) return false;
     Take(line, lf, false);
     return true;
-  }
-  std::uint32_t error() const noexcept {
-    return error_;
-  }
-  // Whether the handle began with a byte-order mark, known once Next has returned.
-  bool byteOrderMark() const noexcept {
-    return byteOrderMark_;
-  }
-  // Whether the input ended at Start's limit, the handle holding more; known once Next has given
-  // kEnd.
-  bool cut() const noexcept {
-    return cut_;
   }
 
   // 64 KiB: the reads of a long input are few. A whole number of line-feed blocks.
