@@ -48,12 +48,12 @@ void WarnIfExposed(const char* program, const char* name, Handle handle) noexcep
 }
 
 LineInputs::LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
-                       std::size_t capacity, std::size_t limit) noexcept
+                       std::size_t capacity, char lastStop, std::size_t limit) noexcept
     : program_(program),
       names_(names),
       count_(count),
       limit_(limit),
-      reader_(lineBuffer, capacity) {}
+      reader_(lineBuffer, capacity, lastStop) {}
 
 LineInputs::~LineInputs() {
   CloseCurrent();
@@ -69,7 +69,7 @@ bool LineInputs::OpenNext() noexcept {
     const char* const name = count_ == 0 ? kStandardInputName : names_[nextName_];
     ++nextName_;
     const bool standardInput = std::strcmp(name, kStandardInputName) == 0;
-    line_.name = standardInput ? "stdin" : name;
+    place_.name = standardInput ? "stdin" : name;
     handle_ = kStandardInput;
     if (!standardInput) {
       const OpenResult opened = OpenFile(name);
@@ -77,7 +77,7 @@ bool LineInputs::OpenNext() noexcept {
         if (digitsHint_ != nullptr && opened.error == ENOENT && AllDigits(name))
           Report(program_, digitsHint_);
         else
-          ReportFileError(program_, line_.name, opened.error);
+          ReportFileError(program_, place_.name, opened.error);
         allRead_ = false;
         continue;
       }
@@ -85,7 +85,7 @@ bool LineInputs::OpenNext() noexcept {
       if (warnExposed_) WarnIfExposed(program_, name, handle_);
     }
     open_ = true;
-    line_.number = 0;
+    place_.number = 0;
     reader_.Start(handle_, limit_);
     return true;
   }
@@ -95,26 +95,22 @@ bool LineInputs::OpenNext() noexcept {
 InputEvent LineInputs::NextOfReader() noexcept {
   for (;;) {
     if (!open_ && !OpenNext()) return InputEvent::kEnd;
-    Line read;
-    const LineStatus status = reader_.Next(read);
+    const LineStatus status = reader_.Next(read_);
     if (status == LineStatus::kLine) {
-      Deliver(read);
-      // An input's first line always comes here, since its reader starts with an empty chunk.
-      line_.afterByteOrderMark = line_.number == 1 && reader_.byteOrderMark();
-      return InputEvent::kLine;
+      Deliver(read_);
+      return place_.number == 1 ? InputEvent::kFirstLine : InputEvent::kLine;
     }
     const std::uint32_t error = reader_.error();
     cut_ = cut_ || reader_.cut();
     CloseCurrent();
     reader_.Stop();
     if (status == LineStatus::kReadError) {
-      ReportFileError(program_, line_.name, error);
+      ReportFileError(program_, place_.name, error);
       allRead_ = false;
       continue;
     }
-    if (line_.number == 0) {
-      line_.line = {nullptr, 0, false};
-      line_.afterByteOrderMark = false;
+    if (place_.number == 0) {
+      read_ = {nullptr, 0, false, false};
       return InputEvent::kEmptyInput;
     }
   }

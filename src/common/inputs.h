@@ -11,24 +11,22 @@
 
 namespace pwscramble {
 
-// A line of an input: bytes holds what came before its LF, without one CR before the LF (an
-// overflowing line keeps what was stored); name is the input as messages name it ("stdin" for
-// standard input), number the line's number in that input, from 1.
+// Where a line is: name is the input as messages name it ("stdin" for standard input), number
+// the line's number in that input, from 1.
 struct InputLine {
-  Line line;
   const char* name;
   std::uint64_t number;
-  bool afterByteOrderMark;  // the first line of an input that began with a byte-order mark
 };
 
 enum class InputEvent : std::uint8_t {
-  kLine,        // the next line is in the InputLine
-  kEmptyInput,  // an input ended without a single line; the InputLine names it, number 0
+  kFirstLine,   // the first line of an input is in Next's line, and line() tells where it is
+  kLine,        // the input's next line is in Next's line
+  kEmptyInput,  // an input ended without a single line; line() names it, number 0
   kEnd,         // every input has been read
 };
 
 // The lines of every input in order, for a program's own loop:
-//   while (inputs.Next() != InputEvent::kEnd) ... inputs.line() ...
+//   for (Line line; inputs.Next(line) != InputEvent::kEnd;) ... line ... inputs.line() ...
 // An input that cannot be opened or read is reported as "program: name: reason" and the next
 // one is read.
 class LineInputs {
@@ -36,25 +34,33 @@ class LineInputs {
   // names: count file names, "-" for standard input; count 0 reads standard input alone.
   // lineBuffer holds capacity + 1 bytes: the bytes kept of a line, the rest of a longer one
   // being skipped; it is cleared when each input ends. Of each input at most limit bytes are
-  // read (LineReader::Start).
+  // read (LineReader::Start). lastStop tells which lines are clean (LineReader).
   LineInputs(const char* program, char* const* names, int count, char* lineBuffer,
-             std::size_t capacity, std::size_t limit = LineReader::kNoLimit) noexcept;
+             std::size_t capacity, char lastStop = LineReader::kPrintable,
+             std::size_t limit = LineReader::kNoLimit) noexcept;
   ~LineInputs();
   LineInputs(const LineInputs&) = delete;
   LineInputs& operator=(const LineInputs&) = delete;
 
-  // Inline for the common case, a line whole in the reader's chunk. No input is open when the
-  // reader holds no bytes, so the reader alone tells whether the line is there.
-  InputEvent Next() noexcept {
-    Line read;
-    if (!reader_.NextInChunk(read)) return NextOfReader();
-    Deliver(read);
-    line_.afterByteOrderMark = false;
-    return InputEvent::kLine;
+  // The next line into line: its bytes, what came before its LF without one CR before the LF
+  // (an overflowing line keeps what was stored), valid until the next call of Next. Inline for
+  // the common case, a line whole in the reader's chunk, which is given in registers where the
+  // caller's line is a local one. No input is open when the reader holds no bytes, so the
+  // reader alone tells whether the line is there; and an input's first line never lies ahead
+  // in the chunk, since its reader starts with an empty one.
+  InputEvent Next(Line& line) noexcept {
+    if (reader_.NextInChunk(line)) {
+      Deliver(line);
+      return InputEvent::kLine;
+    }
+    const InputEvent event = NextOfReader();
+    line = read_;
+    return event;
   }
-  // What the last Next gave: its line, or for kEmptyInput the input's name and number 0. The
-  // line's bytes are valid until the next call of Next.
-  const InputLine& line() const noexcept { return line_; }
+  // Where the line that the last Next gave is, or for kEmptyInput the input's name and number 0.
+  const InputLine& line() const noexcept { return place_; }
+  // Whether the input of that line began with a byte-order mark.
+  bool byteOrderMark() const noexcept { return reader_.byteOrderMark(); }
   // False once some input could not be opened or read.
   bool allRead() const noexcept { return allRead_; }
   // True once some input ended at the limit, holding more.
@@ -66,13 +72,15 @@ class LineInputs {
   void HintForNamesOfDigits(const char* message) noexcept { digitsHint_ = message; }
 
  private:
-  // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs.
+  // Next when the line is not ahead in the chunk: reads, and opens and closes the inputs; the
+  // line it gives is in read_.
   InputEvent NextOfReader() noexcept;
-  // Gives read as the input's next line, without a CR before its LF.
-  void Deliver(Line read) noexcept {
-    if (!read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r') --read.length;
-    line_.line = read;
-    ++line_.number;
+  // Makes read the input's next line, without a CR before its LF.
+  void Deliver(Line& read) noexcept {
+    // A clean line has no CR to lose.
+    if (!read.clean && !read.overflow && read.length > 0 && read.bytes[read.length - 1] == '\r')
+      --read.length;
+    ++place_.number;
   }
   // Opens the next input; false when there is none left.
   bool OpenNext() noexcept;
@@ -89,7 +97,8 @@ class LineInputs {
   const char* digitsHint_ = nullptr;
   std::size_t limit_;
   Handle handle_ = kStandardInput;
-  InputLine line_ = {{nullptr, 0, false}, nullptr, 0, false};
+  InputLine place_ = {nullptr, 0};
+  Line read_ = {nullptr, 0, false, false};
   LineReader reader_;
 };
 

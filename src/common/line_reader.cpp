@@ -7,8 +7,14 @@
 
 namespace pwscramble {
 
-LineReader::LineReader(char* line, std::size_t capacity) noexcept
-    : line_(line), capacity_(capacity) {}
+LineReader::LineReader(char* line, std::size_t capacity, char lastStop) noexcept
+    : line_(line), capacity_(capacity) {
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+  lastStops_ = _mm_set1_epi8(lastStop);
+#else
+  static_cast<void>(lastStop);
+#endif
+}
 
 LineReader::~LineReader() {
   Clear();
@@ -20,7 +26,7 @@ void LineReader::Clear() noexcept {
   next_ = 0;
   fill_ = 0;
   scanned_ = 0;
-  lineFeeds_ = 0;
+  stops_ = 0;
 }
 
 void LineReader::Stop() noexcept {
@@ -49,7 +55,7 @@ bool LineReader::Refill() noexcept {
   next_ = 0;
   fill_ = 0;
   scanned_ = 0;
-  lineFeeds_ = 0;
+  stops_ = 0;
   do {
     std::size_t ask = sizeof chunk_ - fill_;
     // One byte past the limit tells a handle of limit bytes from a longer one.
@@ -124,14 +130,14 @@ LineStatus LineReader::Next(Line& line) noexcept {
     if (ended_) {
       if (length_ == 0 && !overflow_)
         return error_ != 0 ? LineStatus::kReadError : LineStatus::kEnd;
-      line = {line_, length_, overflow_};  // the last line may lack its LF
+      line = {line_, length_, overflow_, false};  // the last line may lack its LF
       return LineStatus::kLine;
     }
     if (overflow_) {
       // Given now, so that a line that never ends is reported all the same and never read whole
       // before its report.
       skipping_ = true;
-      line = {line_, length_, true};
+      line = {line_, length_, true, false};
       return LineStatus::kLine;
     }
     if (!Refill()) return LineStatus::kReadError;
@@ -144,7 +150,7 @@ LineStatus LineReader::Next(Line& line) noexcept {
     if (lf != nullptr) {
       Keep(chunk_ + next_, static_cast<std::size_t>(lf - (chunk_ + next_)));
       next_ = static_cast<std::size_t>(lf - chunk_) + 1;
-      line = {line_, length_, overflow_};
+      line = {line_, length_, overflow_, false};
       return LineStatus::kLine;
     }
   }

@@ -22,6 +22,10 @@ struct Line {
   const char* bytes;
   std::size_t length;
   bool overflow;
+  // Every byte of the line is above the reader's last stop and below 0x80, so that it holds no
+  // CR, tab or zero byte (nor a blank, when that is the last stop). Known only of a line that
+  // lay whole in one chunk: false tells nothing.
+  bool clean;
 };
 
 enum class LineStatus : std::uint8_t { kLine, kEnd, kReadError };
@@ -37,8 +41,13 @@ inline constexpr std::size_t kByteOrderMarkLength = sizeof kByteOrderMark - 1;
 // chunk and the capacity of it.
 class LineReader {
  public:
+  // The bytes that a clean line is without: those up to lastStop, which is '\r' or above, and
+  // those of 0x80 and above. ' ' for a caller that looks for blanks, 0x1F for one that takes
+  // printable lines as they are: a stop that is not the LF costs a step more.
+  static constexpr char kPrintable = 0x1F;
+  static constexpr char kGraphic = ' ';
   // line must hold capacity bytes and one more, which a caller may set to zero.
-  LineReader(char* line, std::size_t capacity) noexcept;
+  LineReader(char* line, std::size_t capacity, char lastStop = kPrintable) noexcept;
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -53,42 +62,65 @@ class LineReader {
 
   // The next line in line; kReadError with error() set when a read failed.
   LineStatus Next(Line& line) noexcept;
-  // Next's common case, a whole line ahead in the chunk, without a call: the programs read
-  // every line this way. False, having read nothing, when Next has to be called instead.
-  bool NextInChunk(Line& line) noexcept {
-    const char* const lf = FindLineFeed();
-    if (lf == nullptr) return false;
-    const char* const start = chunk_ + next_;
-    const auto count = static_cast<std::size_t>(lf - start);
-    next_ += count + 1;
-    line = {start, count < capacity_ ? count : capacity_, count > capacity_};
-    return true;
-  }
   std::uint32_t error() const noexcept { return error_; }
   // Whether the handle began with a byte-order mark, known once Next has returned.
   bool byteOrderMark() const noexcept { return byteOrderMark_; }
   // Whether the input ended at Start's limit, the handle holding more; known once Next has given
   // kEnd.
   bool cut() const noexcept { return cut_; }
+  // Next's common case, a whole line ahead in the chunk, without a call: the programs read
+  // every line this way. False, having read nothing, when Next has to be called instead.
+  bool NextInChunk(Line& line) noexcept {
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+    const char* const stop = NextStop();
+    if (stop == nullptr) return false;
+    // A line whose only stop is its LF, the common case, on a way of its own where it is known
+    // to be clean.
+    if (*stop == '\n') {
+      Take(line, stop, true);
+      return true;
+    }
+#endif
+    const char* const lf = FindLineFeed();
+    if (lf == nullptr) return false;
+    Take(line, lf, false);
+    return true;
+  }
 
   // 64 KiB: the reads of a long input are few. A whole number of line-feed blocks.
   static constexpr std::size_t kChunkSize = 64 * 1024;
   static_assert(kChunkSize % kLineFeedBlock == 0);
 
  private:
-  // The first LF of the chunk at or after next_; nullptr when the chunk holds none. With SSE2,
-  // the blocks are looked at once each, one block ahead of next_ at most, and the LF found
-  // gives up its bit.
-  const char* FindLineFeed() noexcept {
+  // The line from next_ to lf into line, and next_ past the LF.
+  void Take(Line& line, const char* lf, bool clean) noexcept {
+    const char* const start = chunk_ + next_;
+    const auto count = static_cast<std::size_t>(lf - start);
+    next_ += count + 1;
+    line = {start, count < capacity_ ? count : capacity_, count > capacity_, clean};
+  }
 #if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
-    std::uint64_t bits = lineFeeds_;
+  // The next stop of the chunk, which gives up its bit; nullptr when the chunk holds none. The
+  // blocks are looked at once each for their stops (StopBits), one block ahead of next_ at most.
+  const char* NextStop() noexcept {
+    std::uint64_t bits = stops_;
     while (bits == 0) {
       if (scanned_ >= fill_) return nullptr;
-      bits = LineFeedBits(chunk_ + scanned_);
+      bits = StopBits(chunk_ + scanned_, lastStops_);
       scanned_ += kLineFeedBlock;
     }
-    lineFeeds_ = bits & (bits - 1);
+    stops_ = bits & (bits - 1);
     return chunk_ + (scanned_ - kLineFeedBlock) + static_cast<unsigned>(std::countr_zero(bits));
+  }
+#endif
+  // The first LF of the chunk at or after next_; nullptr when the chunk holds none. With SSE2,
+  // the stops before it are passed.
+  const char* FindLineFeed() noexcept {
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+    for (;;) {
+      const char* const stop = NextStop();
+      if (stop == nullptr || *stop == '\n') return stop;
+    }
 #else
     return static_cast<const char*>(std::memchr(chunk_ + next_, '\n', fill_ - next_));
 #endif
@@ -116,11 +148,14 @@ class LineReader {
   std::size_t taken_ = 0;  // the bytes read from the handle
   std::size_t next_ = 0;
   std::size_t fill_ = 0;
-  // The chunk's bytes before scanned_, a whole number of blocks, have been looked at for LFs;
-  // those after next_ among them have their bits in lineFeeds_, bit i for byte i of the last
-  // block. The bytes after fill_ to the end of its block are zero, which is no LF.
+  // The chunk's bytes before scanned_, a whole number of blocks, have been looked at for stops;
+  // the stops not yet passed among them have their bits in stops_, bit i for byte i of the last
+  // block. The bytes after fill_ to the end of its block are zero, a stop but no LF.
   std::size_t scanned_ = 0;
-  std::uint64_t lineFeeds_ = 0;
+  std::uint64_t stops_ = 0;
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+  __m128i lastStops_;  // the last stop in every byte
+#endif
   alignas(kLineFeedBlock) char chunk_[kChunkSize];
 };
 

@@ -30,20 +30,32 @@ void OpenWriter(BufferedWriter& writer, Handle handle) noexcept {
 
 namespace {
 
+// A block is what the compiler clears with plain vector stores; a longer memset becomes the
+// string store instruction. Four blocks a step spare the loop's own work.
 inline constexpr std::size_t kClearBlock = 64;
+inline constexpr std::size_t kClearStep = 4 * kClearBlock;
 
 // Clears count bytes at bytes: whole blocks with plain stores, which the compiler makes vector
 // stores, and what is left with Wipe. explicit_bzero of a buffer this size runs the string
 // store instruction, which instruction counts take a byte at a time; the empty asm after each
-// block, told that it reads the memory, keeps the compiler from dropping the stores as dead or
-// turning the loop back into that call.
+// step or block, told that it reads the memory, keeps the compiler from dropping the stores as
+// dead or turning the loop back into that call.
 void ClearWritten(char* bytes, std::size_t count) noexcept {
   std::size_t done = 0;
 #if defined(__GNUC__) || defined(__clang__)
-  for (; done + kClearBlock <= count; done += kClearBlock) {
+  const auto clearBlock = [](char* block) {
+    std::memset(block, 0, kClearBlock);
+    __asm__ __volatile__("" : : "r"(block) : "memory");
+  };
+  for (; done + kClearStep <= count; done += kClearStep) {
     std::memset(bytes + done, 0, kClearBlock);
+    std::memset(bytes + done + kClearBlock, 0, kClearBlock);
+    std::memset(bytes + done + 2 * kClearBlock, 0, kClearBlock);
+    std::memset(bytes + done + 3 * kClearBlock, 0, kClearBlock);
     __asm__ __volatile__("" : : "r"(bytes + done) : "memory");
   }
+  for (; done + kClearBlock <= count; done += kClearBlock)
+    clearBlock(bytes + done);
 #endif
   if (done < count) Wipe(bytes + done, count - done);
 }

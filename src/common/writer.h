@@ -30,12 +30,15 @@ inline constexpr std::size_t kWriterCapacity = 64 * 1024;
 struct BufferedWriter {
   Handle handle;
   bool flushEachLine;
-  std::uint32_t error;    // the first failed write's error code, 0 while none failed
-  std::size_t fill;       // bytes held
-  std::size_t lineStart;  // where the line being put starts: bytes before it are whole lines
+  std::uint32_t error;  // the first failed write's error code, 0 while none failed
+  std::size_t fill;     // bytes held
   // Where the inline Reserve and EndLine stop: kWriterCapacity, or 0 when each line is flushed
   // or a write failed, so that one compare a line tells them all that.
   std::size_t limit;
+  // Where the line being put starts: bytes before it are whole lines. Not next to fill, which
+  // EndLine sets to the same value, so that the two are two plain stores and not one made of
+  // vector moves.
+  std::size_t lineStart;
   char bytes[kWriterCapacity];
 };
 
@@ -71,6 +74,22 @@ inline void EndLine(BufferedWriter& writer) noexcept {
   if (writer.fill >= writer.limit) return EndLineAndFlush(writer);
   writer.bytes[writer.fill++] = '\n';
   writer.lineStart = writer.fill;
+}
+
+// Commit and EndLine in one: keeps the first count bytes made in the room that Reserve gave, and
+// ends the line after them. False once a write has failed, so that a loop of lines needs no
+// test of its own on the lines that reach no write.
+inline bool CommitLine(BufferedWriter& writer, std::size_t count) noexcept {
+  const std::size_t end = writer.fill + count;
+  if (end >= writer.limit) {
+    writer.fill = end;
+    EndLineAndFlush(writer);
+    return writer.error == 0;
+  }
+  writer.bytes[end] = '\n';
+  writer.fill = end + 1;
+  writer.lineStart = end + 1;
+  return true;
 }
 
 // Writes what the buffer holds and clears it.

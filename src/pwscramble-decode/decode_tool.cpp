@@ -100,12 +100,18 @@ struct HeldBlanks {
   const char* name = nullptr;  // the input they are in; nullptr before the first line
   std::uint64_t first = 0;
   std::uint64_t count = 0;
-  bool anyLine = false;  // a line that is not blank was read from the input
+  // Whether a line that is not blank was read from the input, once it has a line: else the
+  // lines held are all of the input's, from its first. Told by the count, which spares a store
+  // on every line.
+  bool anyLine() const noexcept { return count == 0 || first != 1; }
 };
 
+// The rare paths of the loop of lines are out of it, which then keeps its registers for the
+// lines that decode.
+
 // Refuses the blank lines held back, a line having come after them: each keeps its output line.
-void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noexcept {
-  if (held.count == 0) return;  // the usual case, every line, with no call for the message
+[[gnu::noinline]] void RefuseHeldBlanksNow(Program& run, HeldBlanks& held,
+                                           const LineMode& mode) noexcept {
   const char* const refusal =
       mode.check ? kNotInEncoderForm : pwscramble_strerror(PWSCRAMBLE_ERROR_BLANK_BEFORE);
   for (std::uint64_t i = 0; i < held.count && run.out().error == 0; ++i) {
@@ -116,9 +122,14 @@ void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noex
   held.count = 0;
 }
 
+void RefuseHeldBlanks(Program& run, HeldBlanks& held, const LineMode& mode) noexcept {
+  if (held.count == 0) return;  // the usual case, every line, with no call for the message
+  RefuseHeldBlanksNow(run, held, mode);
+}
+
 // Ends what is held of the input that has ended: one of blank lines alone stores no password.
-void EndInput(Program& run, HeldBlanks& held) noexcept {
-  if (held.name != nullptr && !held.anyLine) {
+[[gnu::noinline]] void EndInput(Program& run, HeldBlanks& held) noexcept {
+  if (held.name != nullptr && !held.anyLine()) {
     Report(kProgram, held.name, ": ", kNoEncodedLine);
     run.Raise(kDecodeSomeLineRejected);
   }
@@ -127,8 +138,9 @@ void EndInput(Program& run, HeldBlanks& held) noexcept {
 
 // Writes "name:number: sealed" or "name:number: not sealed" for --check; false when the line
 // is refused for it, with --sealed.
-bool ReportSeal(Program& run, const InputLine& input, const LineMode& mode) noexcept {
-  const bool isSealed = IsSealed(std::string_view(input.line.bytes, input.line.length));
+bool ReportSeal(Program& run, const Line& line, const InputLine& input,
+                const LineMode& mode) noexcept {
+  const bool isSealed = IsSealed(std::string_view(line.bytes, line.length));
   char number[kMaxDecimalDigits];
   const auto digits = static_cast<std::size_t>(AppendDecimal(number, input.number) - number);
   const std::string_view name = input.name;
@@ -141,71 +153,91 @@ bool ReportSeal(Program& run, const InputLine& input, const LineMode& mode) noex
   return isSealed || !mode.sealed;
 }
 
+// Ends the input before an empty one, and reports the empty one.
+[[gnu::noinline]] void EndEmptyInput(Program& run, HeldBlanks& held, const char* name) noexcept {
+  EndInput(run, held);
+  Report(kProgram, name, ": ", kNoEncodedLine);
+  run.Raise(kDecodeSomeLineRejected);
+}
+
+// Reports a line that gets no password.
+[[gnu::noinline]] void RefuseLine(Program& run, const InputLine& input,
+                                  const char* refusal) noexcept {
+  ReportLine(kProgram, input.name, input.number, refusal);
+  run.Raise(kDecodeSomeLineRejected);
+}
+
 void DecodeLines(Program& run, char* const* files, int count, const LineMode& mode) noexcept {
   char lineBuffer[kLineCapacity + 1];
-  LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
+  // A blank stops a clean line, so that a clean line is known to hold none.
+  LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity, LineReader::kGraphic);
   inputs.WarnOfExposedFiles();
   inputs.HintForNamesOfDigits(kDigitsGiven);
   HeldBlanks held;
-  for (InputEvent event; run.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
+  // A failed write ends the lines. Only the lines that write say whether one failed, so that no
+  // other line tests it.
+  for (Line line;;) {
+    const InputEvent event = inputs.Next(line);
+    if (event == InputEvent::kEnd) break;
     const InputLine& input = inputs.line();
     if (event == InputEvent::kEmptyInput) {
-      EndInput(run, held);
-      Report(kProgram, input.name, ": ", kNoEncodedLine);
-      run.Raise(kDecodeSomeLineRejected);
+      EndEmptyInput(run, held, input.name);
       continue;
     }
-    if (input.number == 1) EndInput(run, held);
-    held.name = input.name;
-    const Line& line = input.line;
+    if (event == InputEvent::kFirstLine) {
+      EndInput(run, held);
+      held.name = input.name;
+    }
     const std::string_view text(line.bytes, line.length);
     // Each line is judged as the one line of a stored file is, so that every file that
     // pwscramble-exec takes passes here too. A line that starts with neither a blank nor '#'
     // and holds no blank is one the rule takes, as far as it decodes: a tab never decodes, and
-    // such a line is judged again when it does not.
-    const bool plain = line.length > 0 && line.bytes[0] != '\t' && line.bytes[0] != '#' &&
-                       !HoldsByte(line.bytes, line.length, ' ');
-    const int shape = plain ? static_cast<int>(line.length)
-                            : pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
-    if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
-      if (held.count++ == 0) held.first = input.number;
-      continue;
+    // such a line is judged again when it does not. A clean line holds no blank, which spares
+    // the search. Every other line is one that the rule refuses, or a blank one.
+    const bool plain =
+        line.length > 0 && line.bytes[0] != '#' &&
+        (line.clean || (line.bytes[0] != '\t' && !HoldsByte(line.bytes, line.length, ' ')));
+    int shape = 0;
+    if (!plain) {
+      shape = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
+      if (shape == PWSCRAMBLE_ERROR_NO_LINE) {
+        if (held.count++ == 0) held.first = input.number;
+        continue;
+      }
     }
     RefuseHeldBlanks(run, held, mode);
-    held.anyLine = true;
     const char* refusal = nullptr;
     if (mode.check) {
       refusal = CheckRefusal(line);
-      if (refusal == nullptr && !ReportSeal(run, input, mode))
+      if (refusal == nullptr && !ReportSeal(run, line, input, mode))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
-    } else if (shape < 0) {
+    } else if (!plain) {
       // The self-test line holds blanks, and its own hint says more than theirs.
       refusal = pwscramble_strerror(IsSelfTestLine(text) ? PWSCRAMBLE_ERROR_SELF_TEST_LINE : shape);
     } else {
       // The password is decoded straight into the output buffer, and kept there only when
-      // the line gets it.
+      // the line gets it. An overflowing line needs no test of its own: what is kept of it is
+      // more than the longest text and no line end, which never decodes.
+      static_assert(kLineCapacity > PWSCRAMBLE_TEXT_MAX);
       char* const password = Reserve(run.out(), kMaxDecodedLength);
       if (password == nullptr) break;
-      const int decoded =
-          line.overflow ? PWSCRAMBLE_ERROR_NOT_ENCODED
-                        : pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
+      const int decoded = pwscramble_decode(line.bytes, line.length, password, kMaxDecodedLength);
       refusal = DecodeRefusal(decoded, password);
-      if (decoded < 0 && plain) {
+      if (decoded < 0) {
         const int judged = pwscramble_find_stored(line.bytes, line.length, nullptr, nullptr);
         if (judged < 0) refusal = pwscramble_strerror(judged);
       }
       if (refusal == nullptr && mode.sealed && !IsSealed(text))
         refusal = pwscramble_strerror(PWSCRAMBLE_ERROR_NOT_SEALED);
-      if (refusal == nullptr)
-        Commit(run.out(), static_cast<std::size_t>(decoded));
-      else if (decoded > 0)
-        Wipe(password, static_cast<std::size_t>(decoded));
+      if (refusal == nullptr) {
+        if (!CommitLine(run.out(), static_cast<std::size_t>(decoded))) break;
+        continue;
+      }
+      if (decoded > 0) Wipe(password, static_cast<std::size_t>(decoded));
     }
-    if (refusal != nullptr) {
-      ReportLine(kProgram, input.name, input.number, refusal);
-      run.Raise(kDecodeSomeLineRejected);
-    }
+    if (refusal != nullptr) RefuseLine(run, input, refusal);
     if (!mode.check) EndLine(run.out());
+    if (run.out().error != 0) break;
   }
   if (run.out().error == 0) EndInput(run, held);
   if (!inputs.allRead()) run.Raise(kDecodeTrouble);

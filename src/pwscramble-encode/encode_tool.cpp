@@ -83,55 +83,77 @@ struct Run {
 };
 
 struct Refusal {
-  const char* message;  // nullptr when the password is encoded
+  const char* message;  // nullptr when the password is encoded, or when a write failed
   int status;
 };
 
-// Encodes password and writes its line, once the line decodes back to the password; else
-// writes nothing and says why. The line is made in the output buffer itself.
-// Inline in the loop of lines, where the call cost about as much as the line's other own work.
-[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, std::string_view password) noexcept {
-  if (password.empty()) return {kBlankPassword, kEncodeSomeRefused};
+// The status of a Refusal without a message whose write failed, which ends the lines; the
+// failure itself is reported when the program finishes.
+constexpr int kWriteFailed = -1;
+
+// Encodes password, which is not empty, and writes its line to out, run's output, once the line
+// decodes back to the password; else writes nothing and says why. The line is made in the
+// output buffer itself. Inline in the loop of lines, where the call cost about as much as the
+// line's other own work; out is the loop's, which keeps it at hand for the writer's calls.
+[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, BufferedWriter& out,
+                                                     std::string_view password) noexcept {
   if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
   --run.seeds.left;
   const std::uint64_t seed = codec::Next64(run.seeds.source);
-  BufferedWriter& out = run.program.out();
   // The digits and their zero byte, which the line end then replaces.
   constexpr std::size_t kRoom = kMaxEncodedLength + 1;
   char* const line = Reserve(out, kRoom);
-  if (line == nullptr) return {nullptr, kEncodeAllEncoded};  // the failed write is reported
+  if (line == nullptr) return {nullptr, kWriteFailed};
   const int digits = pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
   if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
   const std::size_t size = static_cast<std::size_t>(digits);
   const int back = pwscramble_decode(line, size, run.decodedBack, sizeof run.decodedBack);
-  if (static_cast<std::size_t>(back) != password.size() ||
+  // The password's size, at most 254, is compared as the int the decoder returns.
+  if (back != static_cast<int>(password.size()) ||
       !SameBytes(run.decodedBack, password.data(), password.size())) {
     Wipe(line, size + 1);
     return {kNotBack, kEncodeInternalError};
   }
-  Commit(out, size);
-  EndLine(out);
-  return {nullptr, kEncodeAllEncoded};
+  return {nullptr, CommitLine(out, size) ? kEncodeAllEncoded : kWriteFailed};
 }
 
-void EncodeLines(Run& run, char* const* files, int count) noexcept {
+// Reports a line that got no encoded line and gives it an empty one; false once a write has
+// failed. Out of the loop of lines, which then keeps its registers for the lines that are
+// encoded.
+[[gnu::noinline]] bool RefuseLine(Run& run, const InputLine& input,
+                                  const Refusal& refusal) noexcept {
+  ReportLine(kProgram, input.name, input.number, refusal.message);
+  run.program.Raise(refusal.status);
+  EndLine(run.program.out());
+  return run.program.out().error == 0;
+}
+
+[[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
-  for (InputEvent event;
-       run.program.out().error == 0 && (event = inputs.Next()) != InputEvent::kEnd;) {
-    const InputLine& input = inputs.line();
+  BufferedWriter& out = run.program.out();
+  // A failed write ends the lines. Only the lines that write say whether one failed, so that no
+  // other line tests it.
+  for (Line line;;) {
+    const InputEvent event = inputs.Next(line);
+    if (event == InputEvent::kEnd) break;
     if (event == InputEvent::kEmptyInput) continue;
-    const Line& line = input.line;
+    const InputLine& input = inputs.line();
+    // One test passes the lines of 1 to 254 bytes, the passwords that can be encoded; an
+    // overflowing line keeps more, and one of 255 bytes goes on to the encoder's refusal.
+    const bool encodable = line.length - 1 < kMaxPasswordLength;
     // The mark may be an editor's or bytes of the password: which, only the user knows.
     const Refusal refusal =
-        input.afterByteOrderMark ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
-        : line.overflow
+        event == InputEvent::kFirstLine && inputs.byteOrderMark()
+            ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
+        : !encodable && line.overflow
             ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
-            : EncodeAndWrite(run, std::string_view(line.bytes, line.length));
-    if (refusal.message == nullptr) continue;
-    ReportLine(kProgram, input.name, input.number, refusal.message);
-    run.program.Raise(refusal.status);
-    EndLine(run.program.out());
+        : !encodable && line.length == 0
+            ? Refusal{kBlankPassword, kEncodeSomeRefused}
+            : EncodeAndWrite(run, out, std::string_view(line.bytes, line.length));
+    if (refusal.message != nullptr ? !RefuseLine(run, input, refusal)
+                                   : refusal.status == kWriteFailed)
+      break;
   }
   if (!inputs.allRead()) run.program.Raise(kEncodeTrouble);
 }
@@ -164,7 +186,7 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
     run.program.Raise(kEncodeSomeRefused);
     return;
   }
-  const Refusal refusal = EncodeAndWrite(run, password);
+  const Refusal refusal = EncodeAndWrite(run, run.program.out(), password);
   if (refusal.message == nullptr) return;
   Report(kProgram, refusal.message);
   run.program.Raise(refusal.status);

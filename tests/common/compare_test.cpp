@@ -38,10 +38,10 @@ TEST(SameSecret, EqualOnlyForTheSameBytesAndLength) {
   }
 }
 
-// Each length about the 8-byte words, a difference at each byte or none. The bytes lie alone on
-// the heap, so that a read past the count shows under AddressSanitizer.
+// Each length about the 8-byte words and the 16-byte pieces, a difference at each byte or none.
+// The bytes lie alone on the heap, so that a read past the count shows under AddressSanitizer.
 TEST(SameBytes, EqualOnlyWhenEveryByteIs) {
-  for (std::size_t count = 0; count <= 40; ++count) {
+  for (std::size_t count = 0; count <= 72; ++count) {
     SCOPED_TRACE(count);
     const auto a = std::make_unique<char[]>(count + 1);
     const auto b = std::make_unique<char[]>(count + 1);

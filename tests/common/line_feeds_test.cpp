@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The line-feed search against the byte-by-byte answer: the portable test of a password
-// everywhere, and where the processor has SSE2 its block bits and test of a password.
+// everywhere, and where the processor has SSE2 the stops of a block and its test of a password.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -36,37 +36,50 @@ std::vector<Path> Paths() {
 constexpr char kNeighbours[] = {'\r', '\x8A', '\x0B', '\x09', '\0', '\xFF'};
 
 #if defined(PWSCRAMBLE_LINE_FEEDS_SSE2)
-TEST(LineFeedBits, OneBitForEachLineFeedOfTheBlock) {
+// Whether byte is a stop of a last stop: at or below it, or 0x80 and above.
+bool IsStop(char byte, char lastStop) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value <= static_cast<unsigned char>(lastStop) || value >= 0x80;
+}
+
+TEST(StopBits, OneBitForEachStopOfTheBlock) {
+  // The bytes about the bounds of each last stop a reader takes, and an LF with its high bit.
+  constexpr char kEdges[] = {'\n', '\r', '\x1F', ' ', '!', '\x7F', '\x80', '\x8A', '\xFF', '\0'};
   std::vector<std::string> blocks;
-  blocks.emplace_back(kLineFeedBlock, 'x');
-  blocks.emplace_back(kLineFeedBlock, '\n');
+  for (const char edge : kEdges)
+    blocks.emplace_back(kLineFeedBlock, edge);
   for (std::size_t at = 0; at < kLineFeedBlock; ++at) {
-    std::string one(kLineFeedBlock, kNeighbours[at % sizeof kNeighbours]);
-    one[at] = '\n';
-    blocks.push_back(one);
-    std::string allBut(kLineFeedBlock, '\n');
-    allBut[at] = '\x8A';
-    blocks.push_back(allBut);
+    for (const char edge : kEdges) {
+      std::string one(kLineFeedBlock, 'x');
+      one[at] = edge;
+      blocks.push_back(one);
+      std::string allBut(kLineFeedBlock, '\n');
+      allBut[at] = edge;
+      blocks.push_back(allBut);
+    }
   }
-  // And blocks of bytes from a fixed generator, LFs among them at every eighth byte or so.
+  // And blocks of bytes from a fixed generator.
   std::uint32_t state = 1;
   for (int i = 0; i < 200; ++i) {
     std::string block(kLineFeedBlock, '\0');
     for (char& byte : block) {
       state = state * 1664525 + 1013904223;
-      const auto value = static_cast<unsigned char>(state >> 24);
-      byte = value < 32 ? '\n' : static_cast<char>(value);
+      byte = static_cast<char>(state >> 24);
     }
     blocks.push_back(block);
   }
-  for (const std::string& block : blocks) {
-    std::uint64_t expected = 0;
-    for (std::size_t i = 0; i < kLineFeedBlock; ++i)
-      if (block[i] == '\n') expected |= std::uint64_t{1} << i;
-    // A block at a multiple of its size, as the line reader's blocks are.
-    alignas(kLineFeedBlock) char aligned[kLineFeedBlock];
-    block.copy(aligned, kLineFeedBlock);
-    EXPECT_EQ(LineFeedBits(aligned), expected) << testing::PrintToString(block);
+  for (const char lastStop : {'\x1F', ' '}) {
+    SCOPED_TRACE(static_cast<int>(lastStop));
+    for (const std::string& block : blocks) {
+      std::uint64_t expected = 0;
+      for (std::size_t i = 0; i < kLineFeedBlock; ++i)
+        if (IsStop(block[i], lastStop)) expected |= std::uint64_t{1} << i;
+      // A block at a multiple of its size, as the line reader's blocks are.
+      alignas(kLineFeedBlock) char aligned[kLineFeedBlock];
+      block.copy(aligned, kLineFeedBlock);
+      EXPECT_EQ(StopBits(aligned, _mm_set1_epi8(lastStop)), expected)
+          << testing::PrintToString(block);
+    }
   }
 }
 #endif

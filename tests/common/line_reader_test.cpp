@@ -235,6 +235,76 @@ TEST(LineReader, ReadsNoFurtherThanTheLimit) {
   posix_mock::RestoreAll();
 }
 
+// Whether line holds a byte that a reader of lastStop stops at: none of them is in a clean line.
+bool HoldsStop(const std::string& line, char lastStop) {
+  for (const char byte : line) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value <= static_cast<unsigned char>(lastStop) || value >= 0x80) return true;
+  }
+  return false;
+}
+
+// A clean line holds no stop, whatever the reads; with SSE2, a line whole in one read is clean
+// exactly when it holds none. Lines about the 64-byte blocks, with a stop of each kind at the
+// blocks' edges and inside them, and the blank, which is a stop of one reader and not of the
+// other.
+TEST(LineReader, ACleanLineHoldsNoStop) {
+  constexpr char kStops[] = {' ', '\t', '\r', '\0', '\x1F', '\x80', '\xFF', '\x8A'};
+  std::vector<std::string> lines;
+  for (const std::size_t length : {0U, 1U, 62U, 63U, 64U, 65U, 127U, 128U, 140U}) {
+    lines.emplace_back(length, '5');
+    // Bytes next to the stops that stop no line.
+    lines.emplace_back(length, length % 2 == 0 ? '!' : '\x7F');
+    for (std::size_t at = 0; at < length; at += at < 3 || at + 4 > length ? 1 : 29) {
+      std::string line(length, '7');
+      line[at] = kStops[(at + length) % sizeof kStops];
+      lines.push_back(line);
+    }
+  }
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+  std::vector<std::vector<std::string>> reads = {{text}};
+  for (std::size_t cut = 1; cut < text.size(); cut += 37)
+    reads.push_back({text.substr(0, cut), text.substr(cut)});
+  for (const char lastStop : {LineReader::kPrintable, LineReader::kGraphic}) {
+    for (const std::vector<std::string>& pieces : reads) {
+      SCOPED_TRACE(testing::Message() << "last stop " << static_cast<int>(lastStop) << ", "
+                                      << pieces.size() << " reads");
+      script = {pieces, 0, false};
+      posix_mock::read = ScriptedRead;
+      std::vector<char> buffer(200);
+      auto storage = std::make_unique<Storage>();
+      auto* const reader = new (storage->bytes) LineReader(buffer.data(), 199, lastStop);
+      const Ending ending{reader};
+      reader->Start(kStandardInput);
+      std::size_t taken = 0;
+      Line line;
+      for (const std::string& expected : lines) {
+        ASSERT_EQ(reader->Next(line), LineStatus::kLine);
+        const std::string got(line.bytes, line.length);
+        ASSERT_EQ(got, expected);
+        // The line and its LF in one read.
+        const std::size_t cut = pieces.front().size();
+        const bool whole = taken >= cut || taken + got.size() < cut;
+        taken += got.size() + 1;
+        if (line.clean) {
+          EXPECT_FALSE(HoldsStop(got, lastStop)) << testing::PrintToString(got);
+        }
+#if defined(PWSCRAMBLE_LINE_FEEDS_TAKE_SSE2)
+        if (whole) {
+          EXPECT_EQ(line.clean, !HoldsStop(got, lastStop)) << testing::PrintToString(got);
+        }
+#else
+        static_cast<void>(whole);
+#endif
+      }
+      EXPECT_EQ(reader->Next(line), LineStatus::kEnd);
+    }
+  }
+  posix_mock::RestoreAll();
+}
+
 // Each read asks for 64 KiB, so that a long input takes few reads.
 TEST(LineReader, ReadsSixtyFourKibibytesAtATime) {
   std::string chunk;

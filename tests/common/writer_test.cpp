@@ -123,28 +123,52 @@ TEST_F(WriterTest, WritesEndAtLineEnds) {
 // The line programs make each line in the buffer itself: room for the longest line, of which
 // only what is committed goes out, the lines still whole in every write.
 TEST_F(WriterTest, LinesMadeInPlaceGoOutWholeAndOnlyAsCommitted) {
-  Open();
   constexpr std::size_t kRoom = 800;
-  std::string all;
-  for (std::size_t i = 0; all.size() < 3 * kWriterCapacity; ++i) {
-    const std::string line = Letters(1 + (i * 37) % kRoom);
-    char* const room = Reserve(writer_, kRoom);
-    ASSERT_NE(room, nullptr);
-    std::fill(room, room + kRoom, '#');  // made, but never committed
-    std::copy(line.begin(), line.end(), room);
-    Commit(writer_, line.size());
-    EndLine(writer_);
-    all += line + "\n";
+  for (const bool withItsEnd : {false, true}) {
+    SCOPED_TRACE(withItsEnd ? "CommitLine" : "Commit and EndLine");
+    SetUp();
+    Open();
+    std::string all;
+    // A write whenever the room is not there, of every line before.
+    std::vector<std::string> writes;
+    std::size_t written = 0;
+    for (std::size_t i = 0; all.size() < 3 * kWriterCapacity; ++i) {
+      const std::string line = Letters(1 + (i * 37) % kRoom);
+      if (writer_.fill + kRoom > kWriterCapacity) {
+        writes.push_back(all.substr(written));
+        written = all.size();
+      }
+      char* const room = Reserve(writer_, kRoom);
+      ASSERT_NE(room, nullptr);
+      std::fill(room, room + kRoom, '#');  // made, but never committed
+      std::copy(line.begin(), line.end(), room);
+      if (withItsEnd) {
+        CommitLine(writer_, line.size());
+      } else {
+        Commit(writer_, line.size());
+        EndLine(writer_);
+      }
+      all += line + "\n";
+    }
+    // A started line that fills the buffer: the lines before it go out, and it stays.
+    const std::string started = Letters(kWriterCapacity - writer_.fill + 10);
+    Put(writer_, started.data(), started.size());
+    writes.push_back(all.substr(written));
+    all += started;
+    written = all.size() - started.size();
+    Flush(writer_);
+    writes.push_back(all.substr(written));
+    const std::vector<std::string> asked = Asked();
+    ASSERT_GE(asked.size(), 4u);
+    // The writes for room, before the two of the started line.
+    for (std::size_t i = 0; i + 2 < asked.size(); ++i) {
+      SCOPED_TRACE("write " + std::to_string(i));
+      EXPECT_EQ(asked[i].back(), '\n');
+      EXPECT_GT(asked[i].size() + kRoom, kWriterCapacity) << "written before the room ran out";
+    }
+    EXPECT_TRUE(asked == writes) << asked.size() << " writes, " << writes.size() << " expected";
+    EXPECT_EQ(Script.Delivered(), all);
   }
-  Flush(writer_);
-  const std::vector<std::string> asked = Asked();
-  ASSERT_GE(asked.size(), 3u);
-  for (std::size_t i = 0; i + 1 < asked.size(); ++i) {
-    SCOPED_TRACE("write " + std::to_string(i));
-    EXPECT_EQ(asked[i].back(), '\n');
-    EXPECT_GT(asked[i].size() + kRoom, kWriterCapacity) << "written before the room ran out";
-  }
-  EXPECT_EQ(Script.Delivered(), all);
 }
 
 // The decoder's output of 255 passwords of 255 bytes, a refused line and one more such password:
@@ -153,33 +177,61 @@ TEST_F(WriterTest, LinesMadeInPlaceGoOutWholeAndOnlyAsCommitted) {
 TEST_F(WriterTest, ALineThatFillsTheBufferToTheLastByteMovesOnWhole) {
   constexpr std::size_t kLength = 255;
   const std::string password = Letters(kLength);
-  for (const bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "made in place" : "put");
+  enum class Way { kPut, kInPlace, kInPlaceWithItsEnd };
+  for (const Way way : {Way::kPut, Way::kInPlace, Way::kInPlaceWithItsEnd}) {
+    SCOPED_TRACE(way == Way::kPut ? "put" : "made in place");
     SetUp();
     Open();
-    const auto put = [&] {
-      if (inPlace) {
-        char* const room = Reserve(writer_, kLength);
-        ASSERT_NE(room, nullptr);
-        std::copy(password.begin(), password.end(), room);
-        Commit(writer_, kLength);
-      } else {
+    const auto putLine = [&] {
+      if (way == Way::kPut) {
         Put(writer_, password.data(), kLength);
+        EndLine(writer_);
+        return;
+      }
+      char* const room = Reserve(writer_, kLength);
+      ASSERT_NE(room, nullptr);
+      std::copy(password.begin(), password.end(), room);
+      if (way == Way::kInPlace) {
+        Commit(writer_, kLength);
+        EndLine(writer_);
+      } else {
+        CommitLine(writer_, kLength);
       }
     };
     std::string whole;
     for (int i = 0; i < 255; ++i) {
-      put();
-      EndLine(writer_);
+      putLine();
       whole += password + "\n";
     }
     EndLine(writer_);
     whole += "\n";
-    put();
-    ASSERT_EQ(writer_.fill, kWriterCapacity);
-    EndLine(writer_);
+    putLine();
     Flush(writer_);
     EXPECT_EQ(Asked(), (std::vector<std::string>{whole, password + "\n"}));
+  }
+}
+
+// CommitLine tells whether its writes went out: on a terminal, where each line is written at
+// once, and in a buffer filled to its last byte.
+TEST_F(WriterTest, CommitLineTellsOfAFailedWrite) {
+  for (const bool terminal : {true, false}) {
+    for (const int failAtCall : {-1, 0}) {
+      SCOPED_TRACE(std::string(terminal ? "terminal, " : "file, ") +
+                   (failAtCall < 0 ? "written" : "failed"));
+      SetUp();
+      Script.handleType = terminal ? HandleKind::kCharDevice : HandleKind::kDiskFile;
+      Script.terminal = terminal;
+      Script.failAtCall = failAtCall;
+      Script.failError = EIO;
+      Open();
+      // On a file, a line that fills the buffer leaves its line end no room.
+      const std::size_t length = terminal ? 10 : kWriterCapacity;
+      char* const room = Reserve(writer_, length);
+      ASSERT_NE(room, nullptr);
+      std::fill(room, room + length, 'x');
+      EXPECT_EQ(CommitLine(writer_, length), failAtCall < 0);
+      EXPECT_EQ(writer_.error, failAtCall < 0 ? 0u : static_cast<std::uint32_t>(EIO));
+    }
   }
 }
 
@@ -264,8 +316,9 @@ TEST_F(WriterTest, NothingIsWrittenAfterTheFirstFailure) {
 }
 
 TEST_F(WriterTest, FlushClearsTheBufferEvenAfterAFailure) {
-  // A short secret, and one that is cleared in whole blocks and a rest.
-  const std::string secrets[] = {"a password of some length", Letters(200)};
+  // A short secret, one that is cleared in whole blocks and a rest, and one in steps of four
+  // blocks, a block and a rest.
+  const std::string secrets[] = {"a password of some length", Letters(200), Letters(600)};
   for (const int failAtCall : {-1, 0}) {
     for (const std::string& secret : secrets) {
       SCOPED_TRACE(std::string(failAtCall < 0 ? "written, " : "failed, ") +

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,12 @@ std::vector<LinesCase> LinesCases() {
   const std::string tooLong = longest + "123";
   const std::string all = AllBytesButLineFeed();
   const std::string withZero("a\0b", 3);
+  // The longest text with a blank for a mask digit 3, which the decoder reads as it reads the
+  // text itself: near its start, blocks of 64 bytes before its end, and in its last block.
+  std::string blankNearStart = longest;
+  blankNearStart[3] = ' ';
+  std::string blankNearEnd = longest;
+  blankNearEnd[longest.size() - 3] = ' ';
   return {
       {"one_line", a + "\n", "alpha\n", "", 0},
       {"crlf_endings", a + "\r\n" + b + "\r\n", "alpha\nbravo\n", "", 0},
@@ -142,6 +149,12 @@ std::vector<LinesCase> LinesCases() {
        Rejected("stdin", 2), 1},
       {"empty_password", Encode("") + "\n" + a + "\n", "\nalpha\n", Rejected("stdin", 1), 1},
       {"a_blank_before_the_text", " " + a + "\n", "\n", Rejected("stdin", 1, kBlankInLine), 1},
+      {"a_blank_in_a_text_that_decodes",
+       blankNearStart + "\n" + a + "\n" + blankNearEnd + "\n" + blankNearStart + "\r\n",
+       "\nalpha\n\n\n",
+       Rejected("stdin", 1, kBlankInLine) + Rejected("stdin", 3, kBlankInLine) +
+           Rejected("stdin", 4, kBlankInLine),
+       1},
       {"zero_byte_in_line", a + std::string("\0", 1) + "12\n" + b + "\n", "\nbravo\n",
        Rejected("stdin", 1), 1},
       {"two_line_ends", a + "\r\r\n", "\n", Rejected("stdin", 1), 1},
@@ -444,7 +457,43 @@ TEST_P(DecodeWriteFailure, IsReportedWithStatusTwo) {
   }
 }
 
+// No line is read after a failed write, whichever line's write it was: the lines that fill the
+// buffer all but a few bytes, then refused lines, each of which adds its empty output line, until
+// one of them finds the buffer full and its write fails. The refused lines after it are never
+// reported.
+class DecodeWriteFailureOfLines : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(DecodeWriteFailureOfLines, EndsTheLinesAtTheFailedWrite) {
+  const std::string line = Encode("a password of some length") + "\n";
+  std::string input;
+  for (int i = 0; i < 2500; ++i)
+    input += line;
+  constexpr int kRefused = 3000;
+  for (int i = 0; i < kRefused; ++i)
+    input += "not an encoded line\n";
+  const Outcome outcome = RunDecoder(GetParam().args, input, GetParam().sink);
+  const std::string failed =
+      "pwscramble-decode: write error: " + std::string(std::strerror(GetParam().error)) + "\n";
+  ASSERT_GE(outcome.err.size(), failed.size());
+  EXPECT_EQ(outcome.err.substr(outcome.err.size() - failed.size()), failed);
+  const auto reported = std::count(outcome.err.begin(), outcome.err.end(), '\n') - 1;
+  EXPECT_GT(reported, 0) << "the failed write is a refused line's";
+  EXPECT_LT(reported, kRefused / 2) << "lines were read after the failed write";
+  EXPECT_EQ(outcome.status, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The sinks of the cases that write lines, not help or version.
+std::vector<WriteFailureCase> LineSinks() {
+  std::vector<WriteFailureCase> sinks;
+  for (const WriteFailureCase& c : WriteFailureCases())
+    if (c.args.empty()) sinks.push_back(c);
+  return sinks;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailureOfLines, ::testing::ValuesIn(LineSinks()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
