@@ -202,7 +202,7 @@ inline void StoreEntry(std::uint8_t* out, unsigned entry) noexcept {
 // no other: the decoder leaves any other text to the general reading.
 bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
-  unsigned faults = 0;
+  std::uint16_t faults = 0;
   if constexpr (sizeof(void*) < sizeof(std::uint64_t)) {
     // Where registers hold 32 bits, one triple a 32-bit load, in which the multiply puts no copy
     // of the fourth byte where the index is; the last triple's from one byte before it.
@@ -210,7 +210,7 @@ bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept 
     const auto one = [&](std::uint32_t word, std::size_t k) {
       const std::uint32_t halves = word ^ 0x303030u;
       highs |= halves;
-      const unsigned entry = kNibbles.entry[(halves * 0x100100u) >> 20];
+      const std::uint16_t entry = kNibbles.entry[(halves * 0x100100u) >> 20];
       faults |= entry;
       out[k] = static_cast<std::uint8_t>(entry);
     };
@@ -224,21 +224,22 @@ bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept 
       const std::uint64_t halves = word ^ kThrees;
       highs |= halves;
       const PairIndices indices = PairIndicesOf(halves);
-      const unsigned entry0 = kNibbles.entry[indices.first];
-      const unsigned entry1 = kNibbles.entry[indices.second];
-      faults |= entry0 | entry1;
+      const std::uint16_t entry0 = kNibbles.entry[indices.first];
+      const std::uint16_t entry1 = kNibbles.entry[indices.second];
+      faults |= static_cast<std::uint16_t>(entry0 | entry1);
       StoreEntry(out + k, entry0);
       StoreEntry(out + k + 1, entry1);
     };
-    // Two pairs a round while the text has the eight bytes from the second one's first, then one
-    // pair while it has them from its own, then the last pair from six bytes before its end,
-    // which reads again alike the triple before it when that has been read.
-    std::size_t k = 0;
-    for (; k + 5 <= count; k += 4) {
+    // Two pairs a round while the text has the eight bytes from the second one's first, then the
+    // last four triples, or the first two of three, and the last pair from six bytes before the
+    // end: those read again alike the triples before them that have been read, which spares the
+    // branches of the one to three triples left.
+    for (std::size_t k = 0; k + 5 <= count; k += 4) {
       pair(LoadEight(c + 3 * k), k);
       pair(LoadEight(c + 3 * k + 6), k + 2);
     }
-    if (k + 3 <= count) pair(LoadEight(c + 3 * k), k);
+    const std::size_t lastFour = count >= 4 ? count - 4 : 0;
+    pair(LoadEight(c + 3 * lastFour), lastFour);
     pair(LoadEight(c + 3 * count - 8) >> 16, count - 2);
     return (highs & kHighHalves) == 0 && (faults & kNotRead) == 0;
   }
@@ -398,22 +399,26 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   ChooseTriples(draws, masks, values, count, triples);
 
   // Four triples a round, which quarters the loop's own steps; each triple's store writes a byte
-  // after it, which the next one overwrites, so they go in order.
-  char* next = out;
-  std::size_t t = 0;
-  for (; t + 4 <= count; t += 4) {
-    WriteTriple(triples[t], next);
-    WriteTriple(triples[t + 1], next + 3);
-    WriteTriple(triples[t + 2], next + 6);
-    WriteTriple(triples[t + 3], next + 9);
-    next += 12;
+  // after it, which the next one overwrites, so they go in order. The last four end the line,
+  // overlapping the ones before them, whose bytes they write again alike; the zero byte after the
+  // last one ends the text.
+  const auto four = [&](std::size_t t) {
+    WriteTriple(triples[t], out + 3 * t);
+    WriteTriple(triples[t + 1], out + 3 * t + 3);
+    WriteTriple(triples[t + 2], out + 3 * t + 6);
+    WriteTriple(triples[t + 3], out + 3 * t + 9);
+  };
+  if (count >= 4) {
+    for (std::size_t t = 0; t + 4 < count; t += 4)
+      four(t);
+    four(count - 4);
+  } else {
+    for (std::size_t t = 0; t < count; ++t)
+      WriteTriple(triples[t], out + 3 * t);
   }
-  for (; t < count; ++t)
-    next = WriteTriple(triples[t], next);
-  *next = '\0';
   ClearBlocks(values, count);
   ClearBlocks(reinterpret_cast<std::uint8_t*>(triples), 2 * count);
-  return static_cast<std::size_t>(next - out);
+  return 3 * count;
 }
 
 namespace {
