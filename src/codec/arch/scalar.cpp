@@ -77,6 +77,16 @@ constexpr unsigned NibbleEntry(std::uint64_t word) noexcept {
   return kNibbles.entry[(halves * 0x100100u) >> 20];
 }
 
+// word times multiplier, a constant of few bits set, as one multiply: where registers hold 64
+// bits, the multiplier is hidden from the compiler, which would otherwise make it shifts and adds,
+// more instructions than the one multiply.
+inline std::uint64_t MultiplyOnce(std::uint64_t word, std::uint64_t multiplier) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (sizeof(void*) >= sizeof(std::uint64_t)) __asm__("" : "+r"(multiplier));
+#endif
+  return word * multiplier;
+}
+
 // The table indices of both triples of a word that kThrees has been XORed out of (its six low
 // bytes the low halves, the bytes above them anything): one multiply puts the first triple's
 // halves at bits 28 to 39 and the second's at 52 to 63, each in the table's order, and no other
@@ -88,12 +98,7 @@ struct PairIndices {
 };
 
 inline PairIndices PairIndicesOf(std::uint64_t halves) noexcept {
-  std::uint64_t multiplier = 0x10010000ull;
-#if defined(__GNUC__) || defined(__clang__)
-  // Hidden from the compiler, which would otherwise make the multiply three shifts and adds.
-  __asm__("" : "+r"(multiplier));
-#endif
-  const std::uint64_t gathered = halves * multiplier;
+  const std::uint64_t gathered = MultiplyOnce(halves, 0x10010000ull);
   return {static_cast<unsigned>(gathered >> 28) & 0xFFFu, static_cast<unsigned>(gathered >> 52)};
 }
 
@@ -305,8 +310,8 @@ inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rota
 }
 
 // Two salts in alternate lanes, the first one's in the lowest.
-constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
-  return 0x0001000100010001ull * (first | unsigned{second} << 8);
+inline std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
+  return MultiplyOnce(first | unsigned{second} << 8, 0x0001000100010001ull);
 }
 
 }  // namespace
@@ -321,14 +326,17 @@ void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenS
     const std::uint64_t length = kEveryLane * n;
     const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
     const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
-    const auto eight = [&](std::size_t p, std::uint64_t salts) {
-      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
+    // The body's bytes of a round at from, a pointer that steps down as p steps up, which spares
+    // the subtraction of each round's address.
+    const auto eight = [&](std::size_t p, const std::uint8_t* from, std::uint64_t salts) {
+      const std::uint64_t word = __builtin_bswap64(LoadEight(from)) ^ salts;
       const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
       StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
     };
-    for (std::size_t p = 1; p + 8 <= n; p += 8)
-      eight(p, rounds);
-    eight(n - 7u, evenFirst);
+    const std::uint8_t* from = body + n - 7;
+    for (std::size_t p = 1; p + 8 <= n; p += 8, from -= 8)
+      eight(p, from, rounds);
+    eight(n - 7u, body + 1, evenFirst);
     return;
   }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
@@ -372,15 +380,17 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
     const std::uint64_t lengthLanes = kEveryLane * length;
     const std::uint64_t evenFirst = AlternateLanes(leadSalt, tailSalt);
     const std::uint64_t rounds = length % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
-    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+    // The values of a round at to, which steps down as p steps up, as the unscrambling's body.
+    const auto eight = [&](std::size_t p, std::uint8_t* to, std::uint64_t salts) {
       const std::uint64_t mixed =
           LoadEight(password + p - 1) ^ (lengthLanes & LoadEight(kSteps.mixMask + p));
       const std::uint64_t stepped = RotateEachLane(mixed, kLaneSteps.forward, p);
-      StoreEight(values + length - 5 - p, __builtin_bswap64(stepped) ^ salts);
+      StoreEight(to, __builtin_bswap64(stepped) ^ salts);
     };
-    for (std::size_t p = 1; p + 8 <= length; p += 8)
-      eight(p, rounds);
-    eight(length - 7u, evenFirst);
+    std::uint8_t* to = values + length - 6;
+    for (std::size_t p = 1; p + 8 <= length; p += 8, to -= 8)
+      eight(p, to, rounds);
+    eight(length - 7u, values + 2, evenFirst);
   } else {
     // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
     std::size_t k = 2;
