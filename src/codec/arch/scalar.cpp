@@ -184,14 +184,6 @@ std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* o
 
 namespace {
 
-// The characters at c, four of them or one fewer, as a word whose lowest byte is the first.
-inline std::uint32_t LoadFour(const std::uint8_t* c) noexcept {
-  std::uint32_t word;
-  std::memcpy(&word, c, 4);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-  return word;
-}
-
 // Stores the value of a table entry at out, and the entry's bits above it in the byte after it,
 // which the next store overwrites or which holds no value: adjacent byte stores, which compilers
 // merge into a word built by shifts, took more instructions.
@@ -202,26 +194,31 @@ inline void StoreEntry(std::uint8_t* out, unsigned entry) noexcept {
 }
 
 // Reads the count triples at text (3 or more) into out, and returns whether every one of them
-// is in ReadTriples' form; out's count bytes are written either way. The form is tested once
-// for the whole text, after every lookup, rather than a pair at a time, since the encoder writes
-// no other: the decoder leaves any other text to the general reading.
+// is in ReadTriples' form; out's count bytes, and the one after them where registers hold 64 bits,
+// are written either way. The form is tested once for the whole text, after every lookup, rather
+// than a pair at a time, since the encoder writes no other: the decoder leaves any other text to
+// the general reading.
 bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept {
   const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
   std::uint16_t faults = 0;
   if constexpr (sizeof(void*) < sizeof(std::uint64_t)) {
-    // Where registers hold 32 bits, one triple a 32-bit load, in which the multiply puts no copy
-    // of the fourth byte where the index is; the last triple's from one byte before it.
+    // Where registers hold 32 bits, one triple a 32-bit load of its characters, the lowest byte
+    // the first, in which the multiply puts no copy of the fourth byte where the index is; the
+    // last triple's from one byte before it.
     std::uint32_t highs = 0;
-    const auto one = [&](std::uint32_t word, std::size_t k) {
-      const std::uint32_t halves = word ^ 0x303030u;
+    const auto one = [&](const std::uint8_t* at, unsigned shift, std::size_t k) {
+      std::uint32_t word;
+      std::memcpy(&word, at, 4);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+      const std::uint32_t halves = (word >> shift) ^ 0x303030u;
       highs |= halves;
       const std::uint16_t entry = kNibbles.entry[(halves * 0x100100u) >> 20];
       faults |= entry;
       out[k] = static_cast<std::uint8_t>(entry);
     };
     for (std::size_t k = 0; k + 1 < count; ++k)
-      one(LoadFour(c + 3 * k), k);
-    one(LoadFour(c + 3 * count - 4) >> 8, count - 1);
+      one(c + 3 * k, 0, k);
+    one(c + 3 * count - 4, 8, count - 1);
     return (highs & 0xF0F0F0u) == 0 && (faults & kNotRead) == 0;
   } else {
     std::uint64_t highs = 0;
