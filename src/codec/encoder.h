@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaskDigitsRoom = (kMaxEncodedDigits / 3 + 31) / 32
 static_assert(kMaskDigitsRoom >= (kMaxEncodedDigits / 3 + 10) / 11 * 11);
 
 // The seal's inputs of triples 1 to kSealRounded without the key, t * kSealStep, as their low
-// and high 16-bit halves.
+// 16-bit halves and their high ones plus the carry of the low halves' sum, which is 1 unless the
+// sum is at least the key's low half.
 inline constexpr std::size_t kSealRound = 16;
 inline constexpr std::size_t kSealRounded =
     (kMaxEncodedDigits / 3 + kSealRound - 1) / kSealRound * kSealRound;
@@ -29,7 +30,7 @@ static_assert(kSealRound >= 8);  // the zero bytes after the values pad the hash
 
 struct SealInputs {
   std::uint16_t low[kSealRounded];
-  std::uint16_t high[kSealRounded];
+  std::uint16_t highAndCarry[kSealRounded];
 };
 
 constexpr SealInputs MakeSealInputs() noexcept {
@@ -37,7 +38,7 @@ constexpr SealInputs MakeSealInputs() noexcept {
   for (std::size_t t = 0; t < kSealRounded; ++t) {
     const auto input = static_cast<std::uint32_t>((t + 1) * kSealStep);
     inputs.low[t] = static_cast<std::uint16_t>(input);
-    inputs.high[t] = static_cast<std::uint16_t>(input >> 16);
+    inputs.highAndCarry[t] = static_cast<std::uint16_t>((input >> 16) + 1);
   }
   return inputs;
 }
@@ -65,8 +66,8 @@ constexpr std::uint8_t SealDigitInHalves(std::uint16_t keyLow, std::uint16_t key
                                          std::size_t index) noexcept {
   // x = key + (index + 1) * kSealStep, with the carry of the low halves' sum.
   auto low = static_cast<std::uint16_t>(keyLow + kSealInputs.low[index]);
-  auto high =
-      static_cast<std::uint16_t>(keyHigh + kSealInputs.high[index] + (low < keyLow ? 1 : 0));
+  auto high = static_cast<std::uint16_t>(keyHigh + kSealInputs.highAndCarry[index] -
+                                         (low >= keyLow ? 1 : 0));
   // x ^= x >> 16.
   low = static_cast<std::uint16_t>(low ^ high);
   // x *= kSealMultiplier1.

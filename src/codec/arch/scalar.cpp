@@ -18,20 +18,21 @@ namespace pwscramble::codec::scalar {
 
 namespace {
 
-// The triples are read two at a time from one 64-bit load of their six characters: one test
-// that all six have the high half 3, then each triple's three low halves gathered into one
-// index by a multiply, and its value and whether it is in either form looked up at once. A
-// lookup a character or a pair took more loads, tests and clamps a triple (callgrind of
-// pwscramble-decode on the scalar implementation).
+// The triples are read two at a time from one 64-bit load of their six characters: each triple's
+// three low halves gathered into one index by a multiply, and its value and whether it is in
+// either form looked up at once. A lookup a character or a pair took more loads, tests and clamps
+// a triple (callgrind of pwscramble-decode on the scalar implementation).
 //
 // The bits of a table entry above the byte's value: the triple is not in ReadTriples' form, or
 // not in the encoder's own form.
 inline constexpr unsigned kNotRead = 0x100;
 inline constexpr unsigned kNotEncoders = 0x200;
 
-// Indexed by the low halves of the first, second and third characters, from the index's high bits
-// down, of three characters whose high halves are 3: '0' to '9' for the low halves 0 to 9, and
-// ':' to '?' for 10 to 15, which ReadTriples takes as a first character of hundreds 0.
+// Indexed by the low halves of the first, third and second characters, from the index's low bits
+// up, of three characters whose high halves are 3: '0' to '9' for the low halves 0 to 9, and
+// ':' to '?' for 10 to 15, which ReadTriples takes as a first character of hundreds 0. That order
+// is the one in which a multiply gathers the halves of both triples of a word without a carry
+// (PairIndices).
 struct NibbleTable {
   std::uint16_t entry[1u << 12];
 };
@@ -39,9 +40,9 @@ struct NibbleTable {
 constexpr NibbleTable MakeNibbleTable() noexcept {
   NibbleTable table{};
   for (unsigned index = 0; index < (1u << 12); ++index) {
-    const unsigned first = index >> 8;
-    const unsigned tens = (index >> 4) & 0xF;
-    const unsigned units = index & 0xF;
+    const unsigned first = index & 0xF;
+    const unsigned units = (index >> 4) & 0xF;
+    const unsigned tens = index >> 8;
     const unsigned hundreds = first == 1 ? 100 : first == 2 ? 200 : 0;
     const unsigned value = hundreds + tens * 10 + units;
     const bool read = tens <= 9 && units <= 9;
@@ -62,17 +63,43 @@ inline std::uint64_t LoadEight(const std::uint8_t* c) noexcept {
   return word;
 }
 
-// True when the six characters of two triples in the low bytes of word have the high half 3.
-constexpr bool HighHalvesThree(std::uint64_t word) noexcept {
-  return (word & 0xF0F0F0F0F0F0ull) == 0x303030303030ull;
-}
+// The high halves 3 of the six characters of two triples in the low bytes of a word: XORed
+// away, they leave a word whose six low bytes are their low halves when the triples are of
+// characters '0' to '?', and that has some bit of kHighHalves set when not.
+inline constexpr std::uint64_t kThrees = 0x303030303030ull;
+inline constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0ull;
 
 // The entry of the triple in the three low bytes of word, whose high halves are 3: the multiply
-// puts the third character's low half at bit 20, the second's at 24 and the first's at 28, and
+// puts the first character's low half at bit 20, the third's at 24 and the second's at 28, and
 // every other copy of them below bit 20 or above bit 31.
 constexpr unsigned NibbleEntry(std::uint64_t word) noexcept {
   const auto halves = static_cast<std::uint32_t>(word) & 0x0F0F0Fu;
-  return kNibbles.entry[(halves * 0x10010010u) >> 20];
+  return kNibbles.entry[(halves * 0x100100u) >> 20];
+}
+
+// word times multiplier, a constant of few bits set, as one multiply: where registers hold 64
+// bits, the multiplier is hidden from the compiler, which would otherwise make it shifts and adds,
+// more instructions than the one multiply.
+inline std::uint64_t MultiplyOnce(std::uint64_t word, std::uint64_t multiplier) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (sizeof(void*) >= sizeof(std::uint64_t)) __asm__("" : "+r"(multiplier));
+#endif
+  return word * multiplier;
+}
+
+// The table indices of both triples of a word that kThrees has been XORed out of (its six low
+// bytes the low halves, the bytes above them anything): one multiply puts the first triple's
+// halves at bits 28 to 39 and the second's at 52 to 63, each in the table's order, and no other
+// copy of a half, nor of the two bytes above them, in either place. Each index is within the table
+// whatever the word, so that the triples' form may be tested after their lookups.
+struct PairIndices {
+  unsigned first;
+  unsigned second;
+};
+
+inline PairIndices PairIndicesOf(std::uint64_t halves) noexcept {
+  const std::uint64_t gathered = MultiplyOnce(halves, 0x10010000ull);
+  return {static_cast<unsigned>(gathered >> 28) & 0xFFFu, static_cast<unsigned>(gathered >> 52)};
 }
 
 // The entry of the single triple at c.
@@ -87,9 +114,11 @@ inline unsigned NibbleEntryAt(const std::uint8_t* c) noexcept {
 template <unsigned kFault>
 inline bool ReadPair(std::uint64_t word, std::size_t k, std::uint8_t* out,
                      std::uint8_t* firsts) noexcept {
-  if (!HighHalvesThree(word)) return false;
-  const unsigned entry0 = NibbleEntry(word);
-  const unsigned entry1 = NibbleEntry(word >> 24);
+  const std::uint64_t halves = word ^ kThrees;
+  if ((halves & kHighHalves) != 0) return false;
+  const PairIndices indices = PairIndicesOf(halves);
+  const unsigned entry0 = kNibbles.entry[indices.first];
+  const unsigned entry1 = kNibbles.entry[indices.second];
   if (((entry0 | entry1) & kFault) != 0) return false;
   out[k] = static_cast<std::uint8_t>(entry0);
   out[k + 1] = static_cast<std::uint8_t>(entry1);
@@ -155,6 +184,69 @@ std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* o
 
 namespace {
 
+// Stores the value of a table entry at out, and the entry's bits above it in the byte after it,
+// which the next store overwrites or which holds no value: adjacent byte stores, which compilers
+// merge into a word built by shifts, took more instructions.
+inline void StoreEntry(std::uint8_t* out, unsigned entry) noexcept {
+  auto bytes = static_cast<std::uint16_t>(entry);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap16(bytes);
+  std::memcpy(out, &bytes, 2);
+}
+
+// Reads the count triples at text (3 or more) into out, and returns whether every one of them
+// is in ReadTriples' form; out's count bytes, and the one after them where registers hold 64 bits,
+// are written either way. The form is tested once for the whole text, after every lookup, rather
+// than a pair at a time, since the encoder writes no other: the decoder leaves any other text to
+// the general reading.
+bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept {
+  const auto* const c = reinterpret_cast<const std::uint8_t*>(text);
+  std::uint16_t faults = 0;
+  if constexpr (sizeof(void*) < sizeof(std::uint64_t)) {
+    // Where registers hold 32 bits, one triple a 32-bit load of its characters, the lowest byte
+    // the first, in which the multiply puts no copy of the fourth byte where the index is; the
+    // last triple's from one byte before it.
+    std::uint32_t highs = 0;
+    const auto one = [&](const std::uint8_t* at, unsigned shift, std::size_t k) {
+      std::uint32_t word;
+      std::memcpy(&word, at, 4);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+      const std::uint32_t halves = (word >> shift) ^ 0x303030u;
+      highs |= halves;
+      const std::uint16_t entry = kNibbles.entry[(halves * 0x100100u) >> 20];
+      faults |= entry;
+      out[k] = static_cast<std::uint8_t>(entry);
+    };
+    for (std::size_t k = 0; k + 1 < count; ++k)
+      one(c + 3 * k, 0, k);
+    one(c + 3 * count - 4, 8, count - 1);
+    return (highs & 0xF0F0F0u) == 0 && (faults & kNotRead) == 0;
+  } else {
+    std::uint64_t highs = 0;
+    const auto pair = [&](std::uint64_t word, std::size_t k) {
+      const std::uint64_t halves = word ^ kThrees;
+      highs |= halves;
+      const PairIndices indices = PairIndicesOf(halves);
+      const std::uint16_t entry0 = kNibbles.entry[indices.first];
+      const std::uint16_t entry1 = kNibbles.entry[indices.second];
+      faults |= static_cast<std::uint16_t>(entry0 | entry1);
+      StoreEntry(out + k, entry0);
+      StoreEntry(out + k + 1, entry1);
+    };
+    // Two pairs a round while the text has the eight bytes from the second one's first, then the
+    // last four triples, or the first two of three, and the last pair from six bytes before the
+    // end: those read again alike the triples before them that have been read, which spares the
+    // branches of the one to three triples left.
+    for (std::size_t k = 0; k + 5 <= count; k += 4) {
+      pair(LoadEight(c + 3 * k), k);
+      pair(LoadEight(c + 3 * k + 6), k + 2);
+    }
+    const std::size_t lastFour = count >= 4 ? count - 4 : 0;
+    pair(LoadEight(c + 3 * lastFour), lastFour);
+    pair(LoadEight(c + 3 * count - 8) >> 16, count - 2);
+    return (highs & kHighHalves) == 0 && (faults & kNotRead) == 0;
+  }
+}
+
 // Each position's rotation in three steps of 1, 2 and 4 bits, each as three lane masks: the
 // bits of a byte that the step keeps where it is (all of them where it does not rotate), the bits
 // that move up by the step, and the bits that come round from the top. forward holds the
@@ -215,8 +307,8 @@ inline std::uint64_t RotateEachLane(std::uint64_t word, const LaneRotation& rota
 }
 
 // Two salts in alternate lanes, the first one's in the lowest.
-constexpr std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
-  return 0x0001000100010001ull * (first | unsigned{second} << 8);
+inline std::uint64_t AlternateLanes(std::uint8_t first, std::uint8_t second) noexcept {
+  return MultiplyOnce(first | unsigned{second} << 8, 0x0001000100010001ull);
 }
 
 }  // namespace
@@ -231,14 +323,17 @@ void UnscrambleBody(const std::uint8_t* body, std::uint8_t n, std::uint8_t evenS
     const std::uint64_t length = kEveryLane * n;
     const std::uint64_t evenFirst = AlternateLanes(evenSalt, oddSalt);
     const std::uint64_t rounds = n % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
-    const auto eight = [&](std::size_t p, std::uint64_t salts) {
-      const std::uint64_t word = __builtin_bswap64(LoadEight(body + n - 6 - p)) ^ salts;
+    // The body's bytes of a round at from, a pointer that steps down as p steps up, which spares
+    // the subtraction of each round's address.
+    const auto eight = [&](std::size_t p, const std::uint8_t* from, std::uint64_t salts) {
+      const std::uint64_t word = __builtin_bswap64(LoadEight(from)) ^ salts;
       const std::uint64_t mix = length & LoadEight(kSteps.mixMask + p);
       StoreEight(out + p - 1, RotateEachLane(word, kLaneSteps.inverse, p) ^ mix);
     };
-    for (std::size_t p = 1; p + 8 <= n; p += 8)
-      eight(p, rounds);
-    eight(n - 7u, evenFirst);
+    const std::uint8_t* from = body + n - 7;
+    for (std::size_t p = 1; p + 8 <= n; p += 8, from -= 8)
+      eight(p, from, rounds);
+    eight(n - 7u, body + 1, evenFirst);
     return;
   }
   // Position i takes body byte n + 1 - i, whose index is even exactly when n + 1 + i is even:
@@ -282,15 +377,17 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
     const std::uint64_t lengthLanes = kEveryLane * length;
     const std::uint64_t evenFirst = AlternateLanes(leadSalt, tailSalt);
     const std::uint64_t rounds = length % 2 == 0 ? evenFirst : std::rotl(evenFirst, 8);
-    const auto eight = [&](std::size_t p, std::uint64_t salts) {
+    // The values of a round at to, which steps down as p steps up, as the unscrambling's body.
+    const auto eight = [&](std::size_t p, std::uint8_t* to, std::uint64_t salts) {
       const std::uint64_t mixed =
           LoadEight(password + p - 1) ^ (lengthLanes & LoadEight(kSteps.mixMask + p));
       const std::uint64_t stepped = RotateEachLane(mixed, kLaneSteps.forward, p);
-      StoreEight(values + length - 5 - p, __builtin_bswap64(stepped) ^ salts);
+      StoreEight(to, __builtin_bswap64(stepped) ^ salts);
     };
-    for (std::size_t p = 1; p + 8 <= length; p += 8)
-      eight(p, rounds);
-    eight(length - 7u, evenFirst);
+    std::uint8_t* to = values + length - 6;
+    for (std::size_t p = 1; p + 8 <= length; p += 8, to -= 8)
+      eight(p, to, rounds);
+    eight(length - 7u, values + 2, evenFirst);
   } else {
     // Two body bytes a round, an even one and an odd one, so that no salt is looked up.
     std::size_t k = 2;
@@ -309,28 +406,42 @@ std::size_t Encode(const std::uint8_t* password, std::uint8_t length, std::uint6
   ChooseTriples(draws, masks, values, count, triples);
 
   // Four triples a round, which quarters the loop's own steps; each triple's store writes a byte
-  // after it, which the next one overwrites, so they go in order.
-  char* next = out;
-  std::size_t t = 0;
-  for (; t + 4 <= count; t += 4) {
-    WriteTriple(triples[t], next);
-    WriteTriple(triples[t + 1], next + 3);
-    WriteTriple(triples[t + 2], next + 6);
-    WriteTriple(triples[t + 3], next + 9);
-    next += 12;
+  // after it, which the next one overwrites, so they go in order. The last four end the line,
+  // overlapping the ones before them, whose bytes they write again alike; the zero byte after the
+  // last one ends the text.
+  const auto four = [&](std::size_t t) {
+    WriteTriple(triples[t], out + 3 * t);
+    WriteTriple(triples[t + 1], out + 3 * t + 3);
+    WriteTriple(triples[t + 2], out + 3 * t + 6);
+    WriteTriple(triples[t + 3], out + 3 * t + 9);
+  };
+  if (count >= 4) {
+    for (std::size_t t = 0; t + 4 < count; t += 4)
+      four(t);
+    four(count - 4);
+  } else {
+    for (std::size_t t = 0; t < count; ++t)
+      WriteTriple(triples[t], out + 3 * t);
   }
-  for (; t < count; ++t)
-    next = WriteTriple(triples[t], next);
-  *next = '\0';
   ClearBlocks(values, count);
   ClearBlocks(reinterpret_cast<std::uint8_t*>(triples), 2 * count);
-  return static_cast<std::size_t>(next - out);
+  return 3 * count;
 }
 
 namespace {
 
+int DecodeOther(const char* text, std::size_t length, std::uint8_t* out,
+                std::size_t outSize) noexcept;
+
 struct Kernels {
   static constexpr std::size_t kFirstsRound = 1;
+  static bool ReadWhole(const char* text, std::size_t count, std::uint8_t* out) noexcept {
+    return scalar::ReadWhole(text, count, out);
+  }
+  static int DecodeOther(const char* text, std::size_t length, std::uint8_t* out,
+                         std::size_t outSize) noexcept {
+    return scalar::DecodeOther(text, length, out, outSize);
+  }
   static std::size_t ReadTriples(const char* text, std::size_t count, std::uint8_t* out) noexcept {
     return scalar::ReadTriples(text, count, out);
   }
@@ -351,6 +462,14 @@ struct Kernels {
     scalar::UnscrambleBody(body, n, evenSalt, oddSalt, out);
   }
 };
+
+// The decoding of the texts that ReadWhole does not take, out of line; flatten builds the general
+// reading's loops and the unscrambling into it.
+__attribute__((noinline, flatten)) int DecodeOther(const char* text, std::size_t length,
+                                                   std::uint8_t* out,
+                                                   std::size_t outSize) noexcept {
+  return DecodeByRule<Kernels>(text, length, out, outSize);
+}
 
 }  // namespace
 
