@@ -66,9 +66,6 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
   static_assert(sizeof...(kBytes) == 16);
   return _mm256_setr_epi8(kBytes..., kBytes...);
 }
-PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
-}
 // One 256-bit load, which the compiler can take as an instruction's memory operand.
 PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twice));

@@ -10,22 +10,21 @@
 //
 // The layer: Load2(a, b) and Store2(a, b, v) read and write a lane at each of a and b, and
 // Load2Half and Store2Half 8 bytes a lane (the upper 8 bytes zero); Zero(), Splat(byte),
-// Splat16(word), Broadcast(sixteen bytes), LoadTwice(the same sixteen bytes twice) and
-// Repeat<sixteen chars>() the same in both lanes; the byte operations Add, Sub, SubSatU (unsigned,
-// down to 0), MinU, MaxU, CmpEq, And, Or, Shuffle (within each lane), Blend(a, b, mask), AllSet
-// (every byte 0xFF), AnySet (some bit set), and InterleaveLow(a, b) and InterleaveHigh(a, b), the
-// low (high) 8 bytes of each lane of a and b taken in turn, a's first; the 16-bit MulHiU16,
-// MulLo16, ShiftRight8 and Pack16(a, b), each lane's words of a and then of b (each below 256) as
-// its bytes; Splat16Lanes(low, high), a 16-bit word in each lane; Low and High, the lanes as
-// 128-bit vectors; StoreJoined(out, v, shuffle), the low lane at out and the high lane, shuffled
-// by the second 16 bytes at shuffle (the first are 0 to 15), at out + 16; RotateBytes(bytes,
-// factors), each of 16 bytes times its 16-bit factor with the two bytes of the product OR-ed
-// together, RotateLanes(v, lowFactors, highFactors) the same for each lane of v, and
-// HighBytesReversed(bytes, factors), the high bytes of those products in reverse order. For the
-// seal, in 32-bit words, four a lane: Splat32, Repeat32<four words>(), Splat32Lanes(low, high)
-// (low in each word of the low lane, high in the high lane's), Add32, MulLo32, Xor,
-// ShiftRight32<bits>, and HighHalves(a, b), the high 16 bits of each word of a in its low half
-// and those of b in its high half.
+// Splat16(word), LoadTwice(the same sixteen bytes twice) and Repeat<sixteen chars>() the same in
+// both lanes; the byte operations Add, Sub, SubSatU (unsigned, down to 0), MinU, MaxU, CmpEq, And,
+// Or, Shuffle (within each lane), Blend(a, b, mask), AllSet (every byte 0xFF), AnySet (some bit
+// set), and InterleaveLow(a, b) and InterleaveHigh(a, b), the low (high) 8 bytes of each lane of a
+// and b taken in turn, a's first; the 16-bit MulHiU16, MulLo16, ShiftRight8 and Pack16(a, b), each
+// lane's words of a and then of b (each below 256) as its bytes; Splat16Lanes(low, high), a 16-bit
+// word in each lane; Low and High, the lanes as 128-bit vectors; StoreJoined(out, v, shuffle), the
+// low lane at out and the high lane, shuffled by the second 16 bytes at shuffle (the first are 0 to
+// 15), at out + 16; RotateBytes(bytes, factors), each of 16 bytes times its 16-bit factor with the
+// two bytes of the product OR-ed together, RotateLanes(v, lowFactors, highFactors) the same for
+// each lane of v, and HighBytesReversed(bytes, factors), the high bytes of those products in
+// reverse order. For the seal, in 32-bit words, four a lane: Splat32, Repeat32<four words>(),
+// Splat32Lanes(low, high) (low in each word of the low lane, high in the high lane's), Add32,
+// MulLo32, Xor, ShiftRight32<bits>, and HighHalves(a, b), the high 16 bits of each word of a in its
+// low half and those of b in its high half.
 #include <immintrin.h>
 
 #include <algorithm>

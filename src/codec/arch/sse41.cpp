@@ -67,13 +67,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec Repeat() {
   const __m128i v = _mm_setr_epi8(kBytes...);
   return {v, v};
 }
-PWSCRAMBLE_VECTOR_TARGET inline Vec Broadcast(const std::uint8_t* sixteen) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
-  return {v, v};
-}
 // The first 16 bytes, once: both lanes are the same register.
 PWSCRAMBLE_VECTOR_TARGET inline Vec LoadTwice(const std::uint8_t* twice) {
-  return Broadcast(twice);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(twice));
+  return {v, v};
 }
 
 PWSCRAMBLE_VECTOR_TARGET inline Vec Add(Vec a, Vec b) {
