@@ -441,26 +441,39 @@ constexpr ForwardRotations kForwardRotations = MakeForwardRotations();
 // The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed,
 // so that position j + 15 lands at at[0] and position j at at[15], and salted with salt, whose
 // lanes alternate as the body bytes' salts do from at on.
-PWSCRAMBLE_VECTOR_TARGET inline void StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
-                                               __m128i salt, std::uint8_t* at) {
+// Returns the bytes stored.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
+                                                  __m128i salt, std::uint8_t* at) {
   const __m128i mix =
       _mm_and_si128(_mm_set1_epi8(static_cast<char>(length)), Load16(kSteps.mixMask + j));
   const __m128i stepped =
       HighBytesReversed(_mm_xor_si128(bytes, mix), kForwardRotations.factor + j);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(stepped, salt));
+  const __m128i block = _mm_xor_si128(stepped, salt);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+  return block;
 }
 
 // Room before the values for the bytes that ScrambleIntoBody writes there.
 constexpr std::size_t kScrambleLead = 8;
+
+// Two of the blocks that ScrambleIntoBody stores, as the seal's hash takes them: first, the
+// block of positions 1 to 16, stored to end at body byte length + 1, and last, the block stored
+// from body byte 2 (the same block for a password of 16 bytes; first again below 16 bytes).
+struct ScrambledBlocks {
+  __m128i first;
+  __m128i last;
+};
 
 // Body bytes 2 to length + 1 (values[2] on) of a password of 8 bytes or more: the forward step
 // of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
 // one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
 // its block also writes values[1] and up to 6 bytes before values, which the caller then
 // overwrites or clears.
-PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std::uint8_t length,
-                                               std::uint8_t leadSalt, std::uint8_t tailSalt,
-                                               std::uint8_t* values) {
+PWSCRAMBLE_VECTOR_TARGET ScrambledBlocks ScrambleIntoBody(const std::uint8_t* password,
+                                                          std::uint8_t length,
+                                                          std::uint8_t leadSalt,
+                                                          std::uint8_t tailSalt,
+                                                          std::uint8_t* values) {
   // Body byte k takes the lead salt when k is even, the tail salt when odd: lane m of a block
   // stored from body byte k takes the salt of k + m, and every block but the last is stored from
   // a byte of the parity of length.
@@ -475,16 +488,76 @@ PWSCRAMBLE_VECTOR_TARGET void ScrambleIntoBody(const std::uint8_t* password, std
         Load16(kAscending),
         _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
     // values + length - 14 is a body byte of the parity of length.
-    StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, ofLength, values + length - 14);
-    return;
+    const __m128i block =
+        StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, ofLength, values + length - 14);
+    return {block, block};
   }
   // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j; the
   // last block, from position length - 15, is stored from body byte 2.
   const std::size_t last = length - 15u;
-  for (std::size_t j = 1; j < last; j += 16)
+  const __m128i fromTwo = _mm_shuffle_epi8(salts, Load16(kAlternating));
+  if (last == 1) {
+    const __m128i block = StepBlock(Load16(password), 1, length, fromTwo, values + 2);
+    return {block, block};
+  }
+  const __m128i first = StepBlock(Load16(password), 1, length, ofLength, values + length - 14);
+  for (std::size_t j = 17; j < last; j += 16)
     StepBlock(Load16(password + j - 1), j, length, ofLength, values + length - 13 - j);
-  StepBlock(Load16(password + last - 1), last, length,
-            _mm_shuffle_epi8(salts, Load16(kAlternating)), values + 2);
+  return {first, StepBlock(Load16(password + last - 1), last, length, fromTwo, values + 2)};
+}
+
+// 0x80 (a shuffle's clearing index) 16 times, 0 to 15, then 0x80 32 times: a shuffle that moves a
+// block's bytes up by k, clearing the others, is loaded at 16 - k, and one that moves them down
+// by k at 16 + k.
+constexpr std::uint8_t kShifting[64] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// 0xFF at byte 32 alone: loaded at 32 - p, a mask of byte p of 16 (none when p is beyond them).
+constexpr std::uint8_t kOneByte[64] = {0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// The longest password whose values SealHashOfBlocks makes: 32 of them, two registers.
+constexpr std::size_t kSealedInRegisters = 29;
+
+// SealHashOfPadded of the values of a password of 8 to kSealedInRegisters bytes, made from the
+// blocks that ScrambleIntoBody stored and the salts: values 0 to 15 and 16 to 31 in two
+// registers, whose 8-byte halves are the chunks. Loaded back from the values right after their
+// stores, each chunk would take bytes of several stores and wait for all of them to reach the
+// cache, and every mask digit waits for the hash (bench/codec_bench's BM_LineEncode shows it).
+PWSCRAMBLE_VECTOR_TARGET inline std::uint64_t SealHashOfBlocks(ScrambledBlocks blocks,
+                                                               std::uint8_t length,
+                                                               std::uint8_t leadSalt,
+                                                               std::uint8_t tailSalt) {
+  const std::size_t count = length + 3u;
+  // Values 0 and 1 in the low word, the lead salt and the length byte.
+  const __m128i front = _mm_cvtsi32_si128(leadSalt | (length ^ tailSalt) << 8);
+  __m128i low;
+  if (length >= 16) {
+    // The last block holds values 2 to 17.
+    low = _mm_alignr_epi8(blocks.last, _mm_slli_si128(front, 14), 14);
+  } else {
+    // The first block's byte i is value length - 14 + i; the bytes it has below value 2 are
+    // the front's.
+    low = _mm_blend_epi16(_mm_shuffle_epi8(blocks.first, Load16(kShifting + 30 - length)), front,
+                          0x01);
+  }
+  // Values 16 to length + 1 from the first block, the rest zero.
+  __m128i high = _mm_shuffle_epi8(blocks.first, Load16(kShifting + 46 - length));
+  // The tail salt, value count - 1.
+  const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
+  low = _mm_or_si128(low, _mm_and_si128(tail, Load16(kOneByte + 32 - (count - 1))));
+  high = _mm_or_si128(high, _mm_and_si128(tail, Load16(kOneByte + 48 - (count - 1))));
+  SealHash hash(count);
+  hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)));
+  hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(low, 1)));
+  if (count > 16) hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)));
+  if (count > 24) hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(high, 1)));
+  return hash.Value();
 }
 
 // The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
@@ -520,13 +593,16 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   const std::uint8_t tailSalt = draws.TailSalt();
   std::uint8_t storage[kScrambleLead + kMaxEncodedDigits / 3 + kClearBlock];
   std::uint8_t* const values = storage + kScrambleLead;
-  ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
+  const ScrambledBlocks blocks = ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
   values[count - 1] = tailSalt;
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   if (masks == MaskDigits::kSealed) {
-    WriteTriplesIn(values, count, SealedDigits{SealKey(SealHashOfPadded(values, count))}, out);
+    const std::uint64_t hash = length <= kSealedInRegisters
+                                   ? SealHashOfBlocks(blocks, length, leadSalt, tailSalt)
+                                   : SealHashOfPadded(values, count);
+    WriteTriplesIn(values, count, SealedDigits{SealKey(hash)}, out);
   } else {
     std::uint8_t digits[kMaskDigitsRoom];
     draws.Digits(digits, count);
