@@ -471,29 +471,15 @@ TEST_P(DecodeWriteFailureOfLines, EndsTheLinesAtTheFailedWrite) {
   constexpr int kRefused = 3000;
   for (int i = 0; i < kRefused; ++i)
     input += "not an encoded line\n";
-  const Outcome outcome = RunDecoder(GetParam().args, input, GetParam().sink);
-  const std::string failed =
-      "pwscramble-decode: write error: " + std::string(std::strerror(GetParam().error)) + "\n";
-  ASSERT_GE(outcome.err.size(), failed.size());
-  EXPECT_EQ(outcome.err.substr(outcome.err.size() - failed.size()), failed);
-  const auto reported = std::count(outcome.err.begin(), outcome.err.end(), '\n') - 1;
-  EXPECT_GT(reported, 0) << "the failed write is a refused line's";
-  EXPECT_LT(reported, kRefused / 2) << "lines were read after the failed write";
-  EXPECT_EQ(outcome.status, 2);
+  pwscramble_e2e::ExpectLinesEndAtFailedWrite(kDecoder, "pwscramble-decode", GetParam(), input,
+                                              kRefused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The sinks of the cases that write lines, not help or version.
-std::vector<WriteFailureCase> LineSinks() {
-  std::vector<WriteFailureCase> sinks;
-  for (const WriteFailureCase& c : WriteFailureCases())
-    if (c.args.empty()) sinks.push_back(c);
-  return sinks;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailureOfLines, ::testing::ValuesIn(LineSinks()),
+INSTANTIATE_TEST_SUITE_P(Sinks, DecodeWriteFailureOfLines,
+                         ::testing::ValuesIn(pwscramble_e2e::LineWriteFailureCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -344,29 +344,15 @@ TEST_P(EncodeWriteFailureOfLines, EndsTheLinesAtTheFailedWrite) {
     input += "a password of some length\n";
   constexpr int kRefused = 3000;
   input.append(kRefused, '\n');
-  const Outcome outcome = RunEncoder(GetParam().args, input, GetParam().sink);
-  const std::string failed =
-      "pwscramble-encode: write error: " + std::string(std::strerror(GetParam().error)) + "\n";
-  ASSERT_GE(outcome.err.size(), failed.size());
-  EXPECT_EQ(outcome.err.substr(outcome.err.size() - failed.size()), failed);
-  const auto reported = std::count(outcome.err.begin(), outcome.err.end(), '\n') - 1;
-  EXPECT_GT(reported, 0) << "the failed write is a refused line's";
-  EXPECT_LT(reported, kRefused / 2) << "lines were read after the failed write";
-  EXPECT_EQ(outcome.status, 2);
+  pwscramble_e2e::ExpectLinesEndAtFailedWrite(kEncoder, "pwscramble-encode", GetParam(), input,
+                                              kRefused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, EncodeWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The sinks of the cases that write lines, not help or version.
-std::vector<WriteFailureCase> LineSinks() {
-  std::vector<WriteFailureCase> sinks;
-  for (const WriteFailureCase& c : WriteFailureCases())
-    if (c.args.empty()) sinks.push_back(c);
-  return sinks;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sinks, EncodeWriteFailureOfLines, ::testing::ValuesIn(LineSinks()),
+INSTANTIATE_TEST_SUITE_P(Sinks, EncodeWriteFailureOfLines,
+                         ::testing::ValuesIn(pwscramble_e2e::LineWriteFailureCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Every line is decoded again before it is written: with a decoder that gets it wrong, no wrong

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +29,25 @@ std::vector<WriteFailureCase> WriteFailureCases() {
       {"help_to_dev_full", Sink::kDevFull, ENOSPC, {"--help"}},
       {"version_closed", Sink::kClosed, EBADF, {"--version"}},
   };
+}
+
+std::vector<WriteFailureCase> LineWriteFailureCases() {
+  std::vector<WriteFailureCase> sinks;
+  for (const WriteFailureCase& c : WriteFailureCases())
+    if (c.args.empty()) sinks.push_back(c);
+  return sinks;
+}
+
+void ExpectLinesEndAtFailedWrite(const std::string& program, std::string_view name,
+                                 const WriteFailureCase& c, std::string_view input, int refused) {
+  const Outcome outcome = RunWithInput(program, c.args, input, c.sink);
+  const std::string failed = std::string(name) + ": write error: " + std::strerror(c.error) + "\n";
+  ASSERT_GE(outcome.err.size(), failed.size());
+  EXPECT_EQ(outcome.err.substr(outcome.err.size() - failed.size()), failed);
+  const auto reported = std::count(outcome.err.begin(), outcome.err.end(), '\n') - 1;
+  EXPECT_GT(reported, 0) << "the failed write is a refused line's";
+  EXPECT_LT(reported, refused / 2) << "lines were read after the failed write";
+  EXPECT_EQ(outcome.status, 2);
 }
 
 void ExpectWriteErrorReported(const std::string& program, std::string_view name,

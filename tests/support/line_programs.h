@@ -31,10 +31,20 @@ inline void PrintTo(const WriteFailureCase& c, std::ostream* os) {
 // Failing standard outputs for the lines, --help and --version.
 std::vector<WriteFailureCase> WriteFailureCases();
 
+// The cases of WriteFailureCases that write lines, not help or version.
+std::vector<WriteFailureCase> LineWriteFailureCases();
+
 // Runs the line program (its name is the diagnostics' prefix) on input as c says and expects
 // exactly one report of the failed write on standard error and the exit status 2.
 void ExpectWriteErrorReported(const std::string& program, std::string_view name,
                               const WriteFailureCase& c, std::string_view input);
+
+// Runs the line program on input as c says, where input ends with refused lines that each add a
+// report and an empty output line, and expects the run to end at the failed write: the report
+// of the write error last, with the status 2, after some of the refused lines' reports but
+// fewer than half of them, the others never read.
+void ExpectLinesEndAtFailedWrite(const std::string& program, std::string_view name,
+                                 const WriteFailureCase& c, std::string_view input, int refused);
 
 // What --version prints: the program's name and version, then the GNU tools' lines.
 std::string VersionText(std::string_view program, std::string_view version);
