@@ -202,8 +202,8 @@ std::size_t ReadEncoderForm(const char* text, std::size_t count, std::uint8_t* o
 
 // CheckLine (dispatch.h) with the kernels K. K::SealHolds(hash, firsts, count) tells whether each
 // of count triples' first characters less '0' is a hundreds digit (at most 2) or 3 + the seal's
-// digit of the triple (FillSealDigits of hash); firsts is zero from count up to a multiple of
-// K::kFirstsRound.
+// digit of the triple (SealDigitOf of the hash's key); firsts is zero from count up to a
+// multiple of K::kFirstsRound.
 template <typename K>
 bool CheckLineWith(const char* text, std::size_t length, bool sealed) noexcept {
   const std::size_t triples = length / 3;

@@ -97,8 +97,8 @@ constexpr JoinShuffles MakeJoinShuffles() noexcept {
 
 constexpr JoinShuffles kJoinShuffles = MakeJoinShuffles();
 
-// The same for groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that clear
-// after them.
+// The shuffle that joins groups of 8, loaded at 16 - d: 0 to 7 from byte 16 on, and bytes that
+// clear after them.
 constexpr std::uint8_t kJoinHalves[32] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0,    1,    2,    3,    4,    5,    6,    7,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
