@@ -49,10 +49,19 @@ class LineInputs {
   // reader alone tells whether the line is there; and an input's first line never lies ahead
   // in the chunk, since its reader starts with an empty one.
   InputEvent Next(Line& line) noexcept {
-    if (reader_.NextInChunk(line)) {
-      Deliver(line);
-      return InputEvent::kLine;
-    }
+    if (NextInChunk(line)) return InputEvent::kLine;
+    return NextBeyondChunk(line);
+  }
+  // Next in two steps, for a loop that does some work on a line only after the next one is
+  // found: NextInChunk gives the next line when it lies whole in the reader's chunk, an event of
+  // kLine, and leaves the line before it valid; else it gives false, and NextBeyondChunk, which
+  // reads on and ends the line before, gives the next line and its event.
+  bool NextInChunk(Line& line) noexcept {
+    if (!reader_.NextInChunk(line)) return false;
+    Deliver(line);
+    return true;
+  }
+  InputEvent NextBeyondChunk(Line& line) noexcept {
     const InputEvent event = NextOfReader();
     line = read_;
     return event;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "codec/random.h"
@@ -91,30 +92,41 @@ struct Refusal {
 // failure itself is reported when the program finishes.
 constexpr int kWriteFailed = -1;
 
-// Encodes password, which is not empty, and writes its line to out, run's output, once the line
-// decodes back to the password; else writes nothing and says why. The line is made in the
-// output buffer itself. Inline in the loop of lines, where the call cost about as much as the
-// line's other own work; out is the loop's, which keeps it at hand for the writer's calls.
-[[gnu::always_inline]] inline Refusal EncodeAndWrite(Run& run, BufferedWriter& out,
-                                                     std::string_view password) noexcept {
-  if (!SeedReady(run.seeds)) return {pwscramble_strerror(PWSCRAMBLE_ERROR_RANDOM), kEncodeTrouble};
+// The digits of a line and their zero byte, which the line end then replaces.
+constexpr std::size_t kRoom = kMaxEncodedLength + 1;
+
+// Encodes password, which is not empty, at line, which has kRoom bytes: the count of digits, or
+// a negative status when the password could not be encoded.
+[[gnu::always_inline]] inline int EncodeAt(Run& run, std::string_view password,
+                                           char* line) noexcept {
+  if (!SeedReady(run.seeds)) return PWSCRAMBLE_ERROR_RANDOM;
   --run.seeds.left;
   const std::uint64_t seed = codec::Next64(run.seeds.source);
-  // The digits and their zero byte, which the line end then replaces.
-  constexpr std::size_t kRoom = kMaxEncodedLength + 1;
-  char* const line = Reserve(out, kRoom);
-  if (line == nullptr) return {nullptr, kWriteFailed};
-  const int digits = pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
-  if (digits < 0) return {pwscramble_strerror(digits), kEncodeSomeRefused};
-  const std::size_t size = static_cast<std::size_t>(digits);
-  const int back = pwscramble_decode(line, size, run.decodedBack, sizeof run.decodedBack);
+  return pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
+}
+
+// A line encoded in the output buffer's room, at its fill, and neither checked nor kept yet.
+struct Pending {
+  const char* password;  // nullptr when no line is pending
+  std::size_t length;
+  char* line;
+  std::size_t size;
+  std::uint64_t number;  // the input line's number
+};
+
+// Writes the pending line once it decodes back to its password; else clears it and says why.
+// Nothing may have been written to out since the line was encoded.
+[[gnu::always_inline]] inline Refusal Settle(Run& run, BufferedWriter& out,
+                                             const Pending& pending) noexcept {
+  const int back =
+      pwscramble_decode(pending.line, pending.size, run.decodedBack, sizeof run.decodedBack);
   // The password's size, at most 254, is compared as the int the decoder returns.
-  if (back != static_cast<int>(password.size()) ||
-      !SameBytes(run.decodedBack, password.data(), password.size())) {
-    Wipe(line, size + 1);
+  if (back != static_cast<int>(pending.length) ||
+      !SameBytes(run.decodedBack, pending.password, pending.length)) {
+    Wipe(pending.line, pending.size + 1);
     return {kNotBack, kEncodeInternalError};
   }
-  return {nullptr, CommitLine(out, size) ? kEncodeAllEncoded : kWriteFailed};
+  return {nullptr, CommitLine(out, pending.size) ? kEncodeAllEncoded : kWriteFailed};
 }
 
 // Reports a line that got no encoded line and gives it an empty one; false once a write has
@@ -128,14 +140,70 @@ constexpr int kWriteFailed = -1;
   return run.program.out().error == 0;
 }
 
+// Settles the pending line of the input name, if there is one; false when the lines end there.
+// Out of the loop: the loop settles a line behind the next one (EncodeBehind).
+[[gnu::noinline]] bool SettlePending(Run& run, Pending& pending, const char* name) noexcept {
+  if (pending.password == nullptr) return true;
+  const Refusal refusal = Settle(run, run.program.out(), pending);
+  pending.password = nullptr;
+  if (refusal.message != nullptr) return RefuseLine(run, {name, pending.number}, refusal);
+  return refusal.status != kWriteFailed;
+}
+
+// Encodes password, line number of the input name, which is not empty, in the output buffer's
+// room, where pending then holds it; false when the lines end. A line is checked only once the
+// next one is encoded, behind it in the room where that fits: checked at once, the decoder's
+// loads of the digits waited for the encoder's stores of them (bench/throughput.sh, about 5% of
+// the run). Inline in the loop of lines, where the call cost about as much as the line's other
+// own work; out is the loop's, which keeps it at hand for the writer's calls.
+[[gnu::always_inline]] inline bool EncodeBehind(Run& run, BufferedWriter& out,
+                                                std::string_view password, const InputLine& input,
+                                                Pending& pending) noexcept {
+  // Without room, or on a terminal, where the writer makes no room ahead, the line before is
+  // settled first.
+  const bool behind =
+      pending.password != nullptr && out.fill + pending.size + 1 + kRoom <= out.limit;
+  if (!behind && !SettlePending(run, pending, input.name)) return false;
+  char* line = behind ? out.bytes + out.fill + pending.size + 1 : Reserve(out, kRoom);
+  if (line == nullptr) return false;
+  const int digits = EncodeAt(run, password, line);
+  if (behind) {
+    // The encoder wrote nothing when it failed, and nothing before line when it did not.
+    const Refusal refusal = Settle(run, out, pending);
+    pending.password = nullptr;
+    if (refusal.message != nullptr) {
+      // The line before gets an empty line, which this one then follows.
+      if (!RefuseLine(run, {input.name, pending.number}, refusal)) return false;
+      if (digits > 0) {
+        std::memmove(out.bytes + out.fill, line, static_cast<std::size_t>(digits) + 1);
+        line = out.bytes + out.fill;
+      }
+    } else if (refusal.status == kWriteFailed) {
+      return false;
+    }
+  }
+  if (digits < 0) {
+    const int status = digits == PWSCRAMBLE_ERROR_RANDOM ? kEncodeTrouble : kEncodeSomeRefused;
+    return RefuseLine(run, input, {pwscramble_strerror(digits), status});
+  }
+  pending = {password.data(), password.size(), line, static_cast<std::size_t>(digits),
+             input.number};
+  return true;
+}
+
 [[gnu::noinline]] void EncodeLines(Run& run, char* const* files, int count) noexcept {
   char lineBuffer[kLineCapacity + 1];
   LineInputs inputs(kProgram, files, count, lineBuffer, kLineCapacity);
   BufferedWriter& out = run.program.out();
   // A failed write ends the lines. Only the lines that write say whether one failed, so that no
-  // other line tests it.
+  // other line tests it. The line pending in the output buffer is valid while the next line lies
+  // in the reader's chunk; it is settled before the reader reads on, so that every line read is
+  // written before a read may wait.
+  Pending pending = {nullptr, 0, nullptr, 0, 0};
   for (Line line;;) {
-    const InputEvent event = inputs.Next(line);
+    const bool inChunk = inputs.NextInChunk(line);
+    if (!inChunk && !SettlePending(run, pending, inputs.line().name)) break;
+    const InputEvent event = inChunk ? InputEvent::kLine : inputs.NextBeyondChunk(line);
     if (event == InputEvent::kEnd) break;
     if (event == InputEvent::kEmptyInput) continue;
     const InputLine& input = inputs.line();
@@ -143,17 +211,17 @@ constexpr int kWriteFailed = -1;
     // overflowing line keeps more, and one of 255 bytes goes on to the encoder's refusal.
     const bool encodable = line.length - 1 < kMaxPasswordLength;
     // The mark may be an editor's or bytes of the password: which, only the user knows.
-    const Refusal refusal =
-        event == InputEvent::kFirstLine && inputs.byteOrderMark()
-            ? Refusal{kByteOrderMarkRefused, kEncodeSomeRefused}
-        : !encodable && line.overflow
-            ? Refusal{pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG), kEncodeSomeRefused}
-        : !encodable && line.length == 0
-            ? Refusal{kBlankPassword, kEncodeSomeRefused}
-            : EncodeAndWrite(run, out, std::string_view(line.bytes, line.length));
-    if (refusal.message != nullptr ? !RefuseLine(run, input, refusal)
-                                   : refusal.status == kWriteFailed)
+    const char* const refused =
+        event == InputEvent::kFirstLine && inputs.byteOrderMark() ? kByteOrderMarkRefused
+        : !encodable && line.overflow    ? pwscramble_strerror(PWSCRAMBLE_ERROR_TOO_LONG)
+        : !encodable && line.length == 0 ? kBlankPassword
+                                         : nullptr;
+    if (refused == nullptr) {
+      if (!EncodeBehind(run, out, std::string_view(line.bytes, line.length), input, pending)) break;
+    } else if (!SettlePending(run, pending, input.name) ||
+               !RefuseLine(run, input, {refused, kEncodeSomeRefused})) {
       break;
+    }
   }
   if (!inputs.allRead()) run.program.Raise(kEncodeTrouble);
 }
@@ -186,7 +254,16 @@ void Prompt(Run& run, char* first, char* second, std::size_t capacity) noexcept 
     run.program.Raise(kEncodeSomeRefused);
     return;
   }
-  const Refusal refusal = EncodeAndWrite(run, run.program.out(), password);
+  BufferedWriter& out = run.program.out();
+  char* const line = Reserve(out, kRoom);
+  if (line == nullptr) return;
+  const int digits = EncodeAt(run, password, line);
+  const Refusal refusal =
+      digits < 0
+          ? Refusal{pwscramble_strerror(digits),
+                    digits == PWSCRAMBLE_ERROR_RANDOM ? kEncodeTrouble : kEncodeSomeRefused}
+          : Settle(run, out,
+                   {password.data(), password.size(), line, static_cast<std::size_t>(digits), 0});
   if (refusal.message == nullptr) return;
   Report(kProgram, refusal.message);
   run.program.Raise(refusal.status);

@@ -5,6 +5,7 @@
 // against the library: the encoded line of its input line's password, or empty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +162,42 @@ TEST(EncodeBatchWrites, WritesHoldWholeLines) {
   if (!sizes) GTEST_SKIP() << "strace cannot trace here";
   // Lines of 772 bytes: 84 of them fit 64 KiB, the 85th would be cut.
   EXPECT_EQ(*sizes, (std::vector<std::size_t>{84 * 772, 84 * 772, 84 * 772, 48 * 772}));
+}
+
+// On a terminal, where someone waits for each line, a line's encoded line shows before the
+// program reads on: a line of a pipe is answered while the next one is still to come.
+TEST(EncodeBatchWrites, OnATerminalEachLineShowsBeforeTheNextIsRead) {
+  const Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_GE(master.get(), 0);
+  ASSERT_EQ(grantpt(master.get()), 0);
+  ASSERT_EQ(unlockpt(master.get()), 0);
+  const Fd terminal(open(ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_GE(terminal.get(), 0);
+  Pipe in = MakePipe();
+  ChildSetup setup;
+  setup.stdinFd = in.read.get();
+  setup.stdoutFd = terminal.get();
+  setup.alarmSeconds = 60;
+  const pid_t child = StartChild(kEncoder, {}, setup);
+  std::string shown;
+  for (const std::string_view password : {"first\n", "second\n"}) {
+    ASSERT_EQ(write(in.write.get(), password.data(), password.size()),
+              static_cast<ssize_t>(password.size()));
+    // The terminal ends each line with CR LF.
+    const std::size_t before = shown.size();
+    while (shown.find('\n', before) == std::string::npos) {
+      pollfd ready = {master.get(), POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, 20000), 1) << "no line shown for " << password;
+      char bytes[512];
+      const ssize_t got = read(master.get(), bytes, sizeof bytes);
+      ASSERT_GT(got, 0);
+      shown.append(bytes, static_cast<std::size_t>(got));
+    }
+  }
+  in.write.Reset();
+  EXPECT_EQ(WaitChild(child), 0);
+  std::erase(shown, '\r');
+  ExpectEncodedLines(shown, {"first", "second"});
 }
 
 // 200 runs appending to one file at once, each opening it as ">>" does: every write holds whole
@@ -355,15 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Sinks, EncodeWriteFailureOfLines,
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Every line is decoded again before it is written: with a decoder that gets it wrong, no wrong
-// line reaches standard output, and the status tells of an internal error.
+// line reaches standard output, and the status tells of an internal error. A line is checked
+// once the next one is encoded; the lines after one that failed keep their places.
 TEST(EncodeSelfCheck, ALineThatDoesNotDecodeBackIsNeverWritten) {
-  const Outcome outcome = RunWithInput(kWrongDecoder, {}, "wrong\nx\nalpha\n\n");
+  const Outcome outcome = RunWithInput(kWrongDecoder, {}, "wrong\nx\nwrong\nalpha\n\nwrong\n");
   const std::string internal = "internal error: the encoded line does not decode back";
-  EXPECT_EQ(outcome.err, Refused("stdin", 2, internal) + Refused("stdin", 3, internal) +
-                             Refused("stdin", 4, kBlank));
+  EXPECT_EQ(outcome.err, Refused("stdin", 2, internal) + Refused("stdin", 4, internal) +
+                             Refused("stdin", 5, kBlank));
   EXPECT_EQ(outcome.status, 3);
-  // The one line that did decode back is right for the library's own decoder too.
-  ExpectEncodedLines(outcome.out, {"wrong", std::nullopt, std::nullopt, std::nullopt});
+  // The lines that did decode back are right for the library's own decoder too.
+  ExpectEncodedLines(outcome.out,
+                     {"wrong", std::nullopt, "wrong", std::nullopt, std::nullopt, "wrong"});
 }
 
 }  // namespace
