@@ -17,11 +17,23 @@ struct RandomSource {
   std::uint64_t state;
 };
 
+inline constexpr std::uint64_t kSplitMixStep = 0x9E3779B97F4A7C15ull;
+
 constexpr std::uint64_t Next64(RandomSource& source) noexcept {
-  std::uint64_t z = source.state += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = source.state += kSplitMixStep;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
+}
+
+// The next seed of a run of encodings from source: its state. An encoding takes its seed as the
+// state of a source of its own, whose first output gives the salts (EncodingDraws), so that the
+// encodings of successive seeds get source's successive outputs, the mixing done once, not
+// twice (12 of pwscramble-encode's 631 instructions a line, bench/line_instructions.sh).
+constexpr std::uint64_t NextSeed(RandomSource& source) noexcept {
+  const std::uint64_t seed = source.state;
+  source.state += kSplitMixStep;
+  return seed;
 }
 
 // 7^11, the most base-7 digits that a 32-bit draw holds, and 7^4, the digits a table entry holds.

@@ -55,11 +55,11 @@ constexpr char kNotBack[] = "internal error: the encoded line does not decode ba
 constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 
 // Seeds for the encoder's salts and mask digits: the system's random source gives 8 bytes for
-// every kSeedBatch lines, one system call, and SplitMix64 stretches them into one seed a line.
-// Taking each line's 8 bytes from the system cost a quarter of the run's time, in the kernel's
-// ChaCha20 (bench/throughput.sh). Every line decodes without a key, so a salt keeps nothing
-// secret: it only has to be uniform and to differ from line to line, which SplitMix64's
-// outputs of one random state are.
+// every kSeedBatch lines, one system call, and SplitMix64 stretches them into one seed a line
+// (codec::NextSeed). Taking each line's 8 bytes from the system cost a quarter of the run's
+// time, in the kernel's ChaCha20 (bench/throughput.sh). Every line decodes without a key, so a
+// salt keeps nothing secret: it only has to be uniform and to differ from line to line, which
+// SplitMix64's outputs of one random state are.
 constexpr std::size_t kSeedBatch = 512;
 
 struct Seeds {
@@ -101,7 +101,7 @@ constexpr std::size_t kRoom = kMaxEncodedLength + 1;
                                            char* line) noexcept {
   if (!SeedReady(run.seeds)) return PWSCRAMBLE_ERROR_RANDOM;
   --run.seeds.left;
-  const std::uint64_t seed = codec::Next64(run.seeds.source);
+  const std::uint64_t seed = codec::NextSeed(run.seeds.source);
   return pwscramble_encode_seeded(password.data(), password.size(), seed, line, kRoom);
 }
 

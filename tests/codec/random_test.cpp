@@ -22,6 +22,18 @@ TEST(RandomSource, IsSplitMix64) {
   EXPECT_EQ(Next64(other), 0x2C73F08458540FA5ull);
 }
 
+// Successive seeds of one source give encodings whose salts are that source's successive outputs.
+TEST(RandomSource, SeedsOfARunGiveItsOutputs) {
+  RandomSource seeds{1234567};
+  RandomSource outputs{1234567};
+  for (int line = 0; line < 3; ++line) {
+    const EncodingDraws draws(NextSeed(seeds));
+    const std::uint64_t output = Next64(outputs);
+    EXPECT_EQ(draws.LeadSalt(), output & 0xFF);
+    EXPECT_EQ(draws.TailSalt(), (output >> 8) & 0xFF);
+  }
+}
+
 // The draws of an encoding by their rule, one 32-bit half at a time with a plain division:
 // salts from the first output's two low bytes; then each half below 2 * 7^11, taken modulo
 // 7^11, gives its eleven base-7 digits lowest first, and a higher half gives none.
