@@ -57,10 +57,10 @@ constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 // Seeds for the encoder's salts and mask digits: the system's random source gives 8 bytes for
 // every kSeedBatch lines, one system call, and SplitMix64 stretches them into one seed a line
 // (codec::NextSeed). Taking each line's 8 bytes from the system cost a quarter of the run's
-// time, in the kernel's ChaCha20 (bench/throughput.sh). Every line decodes without a key, so a
-// salt keeps nothing secret: it only has to be uniform and to differ from line to line, which
-// SplitMix64's outputs of one random state are.
-constexpr std::size_t kSeedBatch = 512;
+// time, in the kernel's ChaCha20, and every 512 lines still about 2 % (bench/throughput.sh).
+// Every line decodes without a key, so a salt keeps nothing secret: it only has to be uniform
+// and to differ from line to line, which SplitMix64's outputs of one random state are.
+constexpr std::size_t kSeedBatch = 4096;
 
 struct Seeds {
   codec::RandomSource source;

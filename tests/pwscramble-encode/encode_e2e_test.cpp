@@ -123,14 +123,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EncodeBatch, ::testing::ValuesIn(BatchCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Every line has a seed of its own, stretched from the system's random bytes, which are asked
-// for again every 512 lines and in every run: repeating a password, within a batch, across
+// for again every 4096 lines and in every run: repeating a password, within a batch, across
 // batches or in another run, repeats no seed. A sealed line is its password and its two salts,
-// so two lines of one password are the same text exactly when their salts are: among 2200 lines
-// about 37 pairs. 150 lost are a fault, not chance; seeds repeated from batch to batch or from
-// run to run lose at least half the lines. Every line is sealed.
+// so two lines of one password are the same text exactly when their salts are: of 16,600 lines,
+// about 1,940 repeat the salts of an earlier one. 2,600 are a fault, not chance; seeds repeated
+// from batch to batch or from run to run repeat 4,096 lines more. Every line is sealed.
 TEST(EncodeBatchSalts, TheSamePasswordRepeatsOnlyWithItsSalts) {
   const std::string password = "the same password, over and over again";
-  constexpr std::size_t kLines = 1100;  // three batches of seeds
+  constexpr std::size_t kLines = 8300;  // three batches of seeds
   std::string input;
   for (std::size_t i = 0; i < kLines; ++i)
     input += password + "\n";
@@ -149,7 +149,7 @@ TEST(EncodeBatchSalts, TheSamePasswordRepeatsOnlyWithItsSalts) {
       start = end + 1;
     }
   }
-  EXPECT_GT(lineOfSalts.size(), 2 * kLines - 150);
+  EXPECT_GT(lineOfSalts.size(), 2 * kLines - 2600);
 }
 
 // Output to /dev/null, a character device that is no terminal, goes out in buffers of 64 KiB as
