@@ -142,19 +142,16 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
   }
 }
 
-// Reads the groups of kTriples (16 or 8) triples from triples ta and tb of text on (which may
-// overlap) when all of them are in the form that the decoder's loops read (ReadTriples), or with
-// kExact in the encoder's own form (IsEncoderForm): their bytes to the lanes of values, a group
-// of 8 twice in its lane, and with kExact each first character less '0' to firsts[ta] and
-// firsts[tb] on. Writes nothing and returns false otherwise. A group of 8 is 24 bytes: 16 and
-// then 8 a lane.
+// Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of them
+// are in the form that the decoder's loops read (ReadTriples), or with kExact in the encoder's
+// own form (IsEncoderForm): their bytes to the lanes of values, a group of 8 twice in its lane,
+// and each first character less '0' to those of firsts; false otherwise. A group of 8 is 24
+// bytes: 16 and then 8 a lane. Taking the groups' places rather than their triples' indexes lets
+// a caller that knows the text's length find the last group without dividing it by 3.
 template <unsigned kTriples, bool kExact>
-PWSCRAMBLE_VECTOR_TARGET inline bool ReadGroupValues(const char* text, std::size_t ta,
-                                                     std::size_t tb, Vec& values,
-                                                     std::uint8_t* firsts) {
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadGroupValues(const char* a, const char* b, Vec& values,
+                                                     Vec& firsts) {
   constexpr bool kHalf = kTriples == 8;  // two parts, the second of 8 bytes a lane
-  const char* const a = text + 3 * ta;
-  const char* const b = text + 3 * tb;
   const Vec part[3] = {Load2(a, b), kHalf ? Load2Half(a + 16, b + 16) : Load2(a + 16, b + 16),
                        kHalf ? Zero() : Load2(a + 32, b + 32)};
   // Each component less '0': part 1 holds component c at the offsets of class c - 1, part 2 at
@@ -184,18 +181,13 @@ PWSCRAMBLE_VECTOR_TARGET inline bool ReadGroupValues(const char* text, std::size
     const Vec led = CmpEq(MinU(component[0], Splat(2)), component[0]);
     bad = Or(bad, Xor(led, CmpEq(MaxU(values, Splat(100)), values)));
   }
-  if (AnySet(bad)) return false;
-  if constexpr (kExact) {
-    if (kHalf) {
-      Store2Half(firsts + ta, firsts + tb, component[0]);
-    } else {
-      Store2(firsts + ta, firsts + tb, component[0]);
-    }
-  }
-  return true;
+  firsts = component[0];
+  return !AnySet(bad);
 }
 
-// ReadGroupValues, with the groups' bytes stored to out[ta] and out[tb] on. When tb is 1 to
+// ReadGroupValues of the groups from triples ta and tb of text on, with the groups' bytes stored
+// to out[ta] and out[tb] on and with kExact their first characters less '0' to firsts[ta] and
+// firsts[tb] on; nothing is written when it returns false. When tb is 1 to
 // kTriples after ta, the two groups' bytes are stored as one run (StoreJoinedGroups), which may
 // write zero bytes after the second group, up to out[ta + 2 * kTriples - 1]; nothing else is
 // written after the second group.
@@ -204,7 +196,16 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
                                          std::uint8_t* out, std::uint8_t* firsts) {
   constexpr bool kHalf = kTriples == 8;
   Vec values;
-  if (!ReadGroupValues<kTriples, kExact>(text, ta, tb, values, firsts)) return false;
+  Vec firstChars;
+  if (!ReadGroupValues<kTriples, kExact>(text + 3 * ta, text + 3 * tb, values, firstChars))
+    return false;
+  if constexpr (kExact) {
+    if (kHalf) {
+      Store2Half(firsts + ta, firsts + tb, firstChars);
+    } else {
+      Store2(firsts + ta, firsts + tb, firstChars);
+    }
+  }
   const std::size_t apart = tb - ta;
   if (apart != 0 && apart <= kTriples) {
     StoreJoinedGroups<kTriples>(values, apart, out + ta);
@@ -720,20 +721,22 @@ struct HeldValues {
   std::uint8_t tail;
 };
 
-// Reads the count (8 to 32) triples of text, as ReadAllGroups does, into held; false when one of
-// them is not in the form. The groups are joined in registers as StoreJoinedGroups joins them in
-// memory.
-PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t count,
+// Reads the count (8 to 32) triples of the 3 * count characters of text, as ReadAllGroups does,
+// into held; false when one of them is not in the form. The groups are joined in registers as
+// StoreJoinedGroups joins them in memory.
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, std::size_t count,
                                               HeldValues& held) {
   Vec values;
+  Vec firsts;
   if (count >= kGroup) {
     const std::size_t apart = count - kGroup;
-    if (!ReadGroupValues<kGroup, false>(text, 0, apart, values, nullptr)) return false;
+    if (!ReadGroupValues<kGroup, false>(text, text + n - 3 * kGroup, values, firsts)) return false;
     held.low = Low(values);
     held.high = _mm_shuffle_epi8(High(values), Load16(kJoinShuffles.row[apart] + 16));
   } else {
     const std::size_t apart = count - kGroup / 2;
-    if (!ReadGroupValues<kGroup / 2, false>(text, 0, apart, values, nullptr)) return false;
+    if (!ReadGroupValues<kGroup / 2, false>(text, text + n - 3 * kGroup / 2, values, firsts))
+      return false;
     const __m128i second = _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - apart));
     held.low = _mm_blend_epi16(Low(values), second, 0xF0);
     held.high = _mm_setzero_si128();
@@ -782,7 +785,7 @@ PWSCRAMBLE_VECTOR_ENTRY int DecodeHeldIn(const char* text, std::size_t n, std::u
   if (n < 3 * kGroup / 2 || n > 6 * kGroup || n % 3 != 0) return kNotReadWhole;
   const std::size_t count = n / 3;
   HeldValues held;
-  if (!ReadHeld(text, count, held)) return kNotReadWhole;
+  if (!ReadHeld(text, n, count, held)) return kNotReadWhole;
   const auto lead = static_cast<std::uint8_t>(_mm_cvtsi128_si32(held.low));
   const auto length = static_cast<std::uint8_t>(_mm_extract_epi8(held.low, 1) ^ held.tail);
   // As ReadValues and FinishDecoding reject them.
