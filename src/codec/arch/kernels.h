@@ -648,23 +648,23 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
 }
 
 // The password's bytes of positions p + 1 to p + 16 from body bytes n - p down to n - p - 15 in
-// that order, still salted, for a password of length n (length holds n in every byte) whose
-// salts are the 16-bit words salts.
+// that order, salted with the bytes of salts, for a password of length n (length holds n in
+// every byte).
 PWSCRAMBLE_VECTOR_TARGET inline __m128i StepBackBlock(__m128i reversed, std::size_t p,
-                                                      std::uint16_t salts, __m128i length) {
-  const __m128i unsalted = _mm_xor_si128(reversed, _mm_set1_epi16(static_cast<short>(salts)));
+                                                      __m128i salts, __m128i length) {
+  const __m128i unsalted = _mm_xor_si128(reversed, salts);
   const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
   return _mm_xor_si128(stepped, _mm_and_si128(length, Load16(kSteps.mixMask + p + 1)));
 }
 
 // The password's bytes of positions 1 to 16 and n - 15 to n of a password of length n (17 to 32),
-// one a lane, from the body bytes n down to n - 15 and 16 down to 1, still salted, in the lanes
-// of reversed.
-PWSCRAMBLE_VECTOR_TARGET inline Vec StepBackEnds(Vec reversed, std::uint8_t n, std::uint16_t pair,
-                                                 std::uint16_t swapped) {
-  const Vec unsalted = Xor(reversed, Splat16Lanes(n % 2 == 0 ? pair : swapped, pair));
-  const Vec stepped = RotateLanes(unsalted, kSteps.inverse + 1, kSteps.inverse + n - 15);
-  return Xor(stepped, And(Splat(n), Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15)));
+// one a lane, from the body bytes n down to n - 15 and 16 down to 1 in the lanes of reversed,
+// salted with the bytes of salts (length holds n in every byte).
+PWSCRAMBLE_VECTOR_TARGET inline Vec StepBackEnds(Vec reversed, std::uint8_t n, Vec salts,
+                                                 Vec length) {
+  const Vec stepped =
+      RotateLanes(Xor(reversed, salts), kSteps.inverse + 1, kSteps.inverse + n - 15);
+  return Xor(stepped, And(length, Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15)));
 }
 
 // The password's bytes of positions p + 1 to p + 16 from the body of a password of length n
@@ -675,7 +675,8 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i UnscrambleBlock(const std::uint8_t* body
                                                         __m128i length) {
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m128i backwards = Load16(body + n - p - 15);
-  return StepBackBlock(_mm_shuffle_epi8(backwards, reverse), p, salts, length);
+  return StepBackBlock(_mm_shuffle_epi8(backwards, reverse), p,
+                       _mm_set1_epi16(static_cast<short>(salts)), length);
 }
 
 // The scalar UnscrambleBody on this target.
@@ -698,7 +699,8 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   if (n > 16 && n <= 32) {
     const Vec backwards = Load2(body + n - 15, body + 1);
     const Vec reverse = Repeat<15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0>();
-    return Store2(out, out + n - 16, StepBackEnds(Shuffle(backwards, reverse), n, pair, swapped));
+    const Vec salts = Splat16Lanes(n % 2 == 0 ? pair : swapped, pair);
+    return Store2(out, out + n - 16, StepBackEnds(Shuffle(backwards, reverse), n, salts, Splat(n)));
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
   if (n == 16) return;
@@ -718,7 +720,7 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
 struct HeldValues {
   __m128i low;
   __m128i high;
-  std::uint8_t tail;
+  __m128i tail;  // in every byte
 };
 
 // Reads the count (8 to 32) triples of the 3 * count characters of text, as ReadAllGroups does,
@@ -742,7 +744,7 @@ PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, s
     held.high = _mm_setzero_si128();
   }
   // A group of 8 is twice in its lane, so that the last triple is the lane's last byte either way.
-  held.tail = static_cast<std::uint8_t>(_mm_extract_epi8(High(values), 15));
+  held.tail = _mm_shuffle_epi8(High(values), _mm_set1_epi8(15));
   return true;
 }
 
@@ -753,29 +755,34 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i PickValues(const HeldValues& held, __m12
                          _mm_slli_epi16(indices, 3));
 }
 
-// UnscrambleBodyIn of the body at value 1 of held, for a password of at most 29 bytes: the same
-// steps on the values taken from the registers rather than loaded from memory.
+// UnscrambleBodyIn of the body at value 1 of held, for a password of n (at most 29) bytes, with n
+// in every byte of length: the same steps on the values taken from the registers rather than
+// loaded from memory. The indexes and salts are made from length and the salts in the vector
+// registers, where the values are, so that the values do not wait for a trip through a general
+// register.
 PWSCRAMBLE_VECTOR_TARGET inline void UnscrambleHeld(const HeldValues& held, std::uint8_t n,
-                                                    std::uint8_t evenSalt, std::uint8_t oddSalt,
-                                                    std::uint8_t* out) {
+                                                    __m128i length, std::uint8_t* out) {
   if (n == 0) return;
-  const auto pair = static_cast<std::uint16_t>(evenSalt | oddSalt << 8);
-  const auto swapped = static_cast<std::uint16_t>(pair << 8 | pair >> 8);
+  const __m128i evenSalt = held.tail;
+  const __m128i oddSalt = _mm_shuffle_epi8(held.low, _mm_setzero_si128());
   // Body bytes n down to n - 15, values n + 1 down to n - 14; those below value 2 are beyond the
-  // password and not stored.
-  const __m128i first =
-      PickValues(held, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n + 1)), Load16(kAscending)));
+  // password and not stored. Body byte n - m, value n + 1 - m, is even where its value's index is
+  // odd, which, moved to bit 7, chooses its salt.
+  const __m128i indices = _mm_add_epi8(
+      length, _mm_setr_epi8(1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14));
+  const __m128i first = PickValues(held, indices);
+  const __m128i firstSalts = _mm_blendv_epi8(oddSalt, evenSalt, _mm_slli_epi16(indices, 7));
   if (n <= 16) {
-    const __m128i block =
-        StepBackBlock(first, 0, n % 2 == 0 ? pair : swapped, _mm_set1_epi8(static_cast<char>(n)));
+    const __m128i block = StepBackBlock(first, 0, firstSalts, length);
     if (n < 16) return StoreFirst(out, block, n);
     return _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
   }
-  // Body bytes 16 down to 1, values 17 down to 2.
+  // Body bytes 16 down to 1, values 17 down to 2, the even ones first.
   const __m128i last =
       _mm_shuffle_epi8(_mm_alignr_epi8(held.high, held.low, 2),
                        _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-  Store2(out, out + n - 16, StepBackEnds(Lanes(first, last), n, pair, swapped));
+  const Vec salts = Lanes(firstSalts, _mm_unpacklo_epi8(evenSalt, oddSalt));
+  Store2(out, out + n - 16, StepBackEnds(Lanes(first, last), n, salts, Lanes(length, length)));
 }
 
 // Decode (internal.h) of a text of 8 to 32 triples that ReadHeld reads, from the registers, or
@@ -786,12 +793,15 @@ PWSCRAMBLE_VECTOR_ENTRY int DecodeHeldIn(const char* text, std::size_t n, std::u
   const std::size_t count = n / 3;
   HeldValues held;
   if (!ReadHeld(text, n, count, held)) return kNotReadWhole;
-  const auto lead = static_cast<std::uint8_t>(_mm_cvtsi128_si32(held.low));
-  const auto length = static_cast<std::uint8_t>(_mm_extract_epi8(held.low, 1) ^ held.tail);
+  // The length byte, value 1, takes the tail salt: in every byte for the unscrambling, and in a
+  // general register for the checks and the stores.
+  const __m128i lengths = _mm_xor_si128(_mm_shuffle_epi8(held.low, _mm_set1_epi8(1)), held.tail);
+  const auto length =
+      static_cast<std::uint8_t>(_mm_extract_epi8(held.low, 1) ^ _mm_extract_epi8(held.tail, 0));
   // As ReadValues and FinishDecoding reject them.
   if (length > count - 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   if (length > outSize) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  UnscrambleHeld(held, length, held.tail, lead, out);
+  UnscrambleHeld(held, length, lengths, out);
   return length;
 }
 
