@@ -714,22 +714,42 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   }
 }
 
-// Values 0 to 15 and 16 to 31 of a line of 8 to 32 triples, each at its index, and its last
-// value, the tail salt. Held in registers from the reading to the unscrambling, the values are
-// never stored, so that there is nothing to clear and no load waits for the stores of a reading.
+// The most triples of a line that is decoded in registers: its password, of at most 32 bytes, is
+// two blocks.
+constexpr std::size_t kHeldTriples = 2 * kGroup + 3;
+
+// Values 0 to 15, 16 to 31 and 32 on of a line of 8 to kHeldTriples triples, each at its index,
+// and its last value, the tail salt. Held in registers from the reading to the unscrambling, the
+// values are never stored, so that there is nothing to clear and no load waits for the stores of
+// a reading.
 struct HeldValues {
   __m128i low;
   __m128i high;
+  __m128i top;   // only for a line of more than 2 * kGroup triples
   __m128i tail;  // in every byte
 };
 
-// Reads the count (8 to 32) triples of the 3 * count characters of text, as ReadAllGroups does,
-// into held; false when one of them is not in the form. The groups are joined in registers as
-// StoreJoinedGroups joins them in memory.
+// Reads the count (8 to kHeldTriples) triples of the 3 * count characters of text, as
+// ReadAllGroups does, into held; false when one of them is not in the form. The groups are joined
+// in registers as StoreJoinedGroups joins them in memory.
 PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, std::size_t count,
                                               HeldValues& held) {
   Vec values;
   Vec firsts;
+  if (count > 2 * kGroup) {
+    // Two groups of 16 from triple 0 on, and the last 8, whose values from 32 on are moved down
+    // to their indexes less 32.
+    Vec last;
+    if (!ReadGroupValues<kGroup, false>(text, text + 3 * kGroup, values, firsts) ||
+        !ReadGroupValues<kGroup / 2, false>(text + n - 3 * kGroup / 2, text + n - 3 * kGroup / 2,
+                                            last, firsts))
+      return false;
+    held.low = Low(values);
+    held.high = High(values);
+    held.top = _mm_shuffle_epi8(Low(last), Load16(kAscending + 5 * kGroup / 2 - count));
+    held.tail = _mm_shuffle_epi8(Low(last), _mm_set1_epi8(15));
+    return true;
+  }
   if (count >= kGroup) {
     const std::size_t apart = count - kGroup;
     if (!ReadGroupValues<kGroup, false>(text, text + n - 3 * kGroup, values, firsts)) return false;
@@ -750,16 +770,22 @@ PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, s
 
 // Byte m of the result is value indices[m] (0 to 31) of held, or zero where indices[m] has its
 // high bit set: bit 4 of an index chooses the register, and moved to bit 7, blendv's choice.
+// With kTop, indexes 32 to 47 as well, whose bit 5, moved to bit 7, chooses held.top.
+template <bool kTop>
 PWSCRAMBLE_VECTOR_TARGET inline __m128i PickValues(const HeldValues& held, __m128i indices) {
-  return _mm_blendv_epi8(_mm_shuffle_epi8(held.low, indices), _mm_shuffle_epi8(held.high, indices),
-                         _mm_slli_epi16(indices, 3));
+  const __m128i picked =
+      _mm_blendv_epi8(_mm_shuffle_epi8(held.low, indices), _mm_shuffle_epi8(held.high, indices),
+                      _mm_slli_epi16(indices, 3));
+  if constexpr (!kTop) return picked;
+  return _mm_blendv_epi8(picked, _mm_shuffle_epi8(held.top, indices), _mm_slli_epi16(indices, 2));
 }
 
-// UnscrambleBodyIn of the body at value 1 of held, for a password of n (at most 29) bytes, with n
-// in every byte of length: the same steps on the values taken from the registers rather than
-// loaded from memory. The indexes and salts are made from length and the salts in the vector
-// registers, where the values are, so that the values do not wait for a trip through a general
-// register.
+// UnscrambleBodyIn of the body at value 1 of held, for a password of n (at most 32) bytes, with n
+// in every byte of length, and with kTop from the values of held.top as well: the same steps on the
+// values taken from the registers rather than loaded from memory. The indexes and salts are made
+// from length and the salts in the vector registers, where the values are, so that the values do
+// not wait for a trip through a general register.
+template <bool kTop>
 PWSCRAMBLE_VECTOR_TARGET inline void UnscrambleHeld(const HeldValues& held, std::uint8_t n,
                                                     __m128i length, std::uint8_t* out) {
   if (n == 0) return;
@@ -770,7 +796,7 @@ PWSCRAMBLE_VECTOR_TARGET inline void UnscrambleHeld(const HeldValues& held, std:
   // odd, which, moved to bit 7, chooses its salt.
   const __m128i indices = _mm_add_epi8(
       length, _mm_setr_epi8(1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14));
-  const __m128i first = PickValues(held, indices);
+  const __m128i first = PickValues<kTop>(held, indices);
   const __m128i firstSalts = _mm_blendv_epi8(oddSalt, evenSalt, _mm_slli_epi16(indices, 7));
   if (n <= 16) {
     const __m128i block = StepBackBlock(first, 0, firstSalts, length);
@@ -785,11 +811,11 @@ PWSCRAMBLE_VECTOR_TARGET inline void UnscrambleHeld(const HeldValues& held, std:
   Store2(out, out + n - 16, StepBackEnds(Lanes(first, last), n, salts, Lanes(length, length)));
 }
 
-// Decode (internal.h) of a text of 8 to 32 triples that ReadHeld reads, from the registers, or
-// kNotReadWhole for any other text.
+// Decode (internal.h) of a text of 8 to kHeldTriples triples that ReadHeld reads, from the
+// registers, or kNotReadWhole for any other text.
 PWSCRAMBLE_VECTOR_ENTRY int DecodeHeldIn(const char* text, std::size_t n, std::uint8_t* out,
                                          std::size_t outSize) {
-  if (n < 3 * kGroup / 2 || n > 6 * kGroup || n % 3 != 0) return kNotReadWhole;
+  if (n < 3 * kGroup / 2 || n > 3 * kHeldTriples || n % 3 != 0) return kNotReadWhole;
   const std::size_t count = n / 3;
   HeldValues held;
   if (!ReadHeld(text, n, count, held)) return kNotReadWhole;
@@ -801,7 +827,12 @@ PWSCRAMBLE_VECTOR_ENTRY int DecodeHeldIn(const char* text, std::size_t n, std::u
   // As ReadValues and FinishDecoding reject them.
   if (length > count - 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
   if (length > outSize) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
-  UnscrambleHeld(held, length, lengths, out);
+  // Only the longest lines' passwords take values from 32 on.
+  if (count > 2 * kGroup) {
+    UnscrambleHeld<true>(held, length, lengths, out);
+  } else {
+    UnscrambleHeld<false>(held, length, lengths, out);
+  }
   return length;
 }
 
