@@ -177,10 +177,15 @@ inline int DecodeWhole(const char* text, std::size_t n, std::uint8_t* out,
 // Decode (internal.h) with the kernels K. Kernels that can read all of a text's triples at once
 // or none (K::ReadWhole, true when it did) leave every other text to their DecodeOther, a call
 // of DecodeByRule out of line, made as the decoding's last step, so that the common decoding
-// makes no call.
+// makes no call. Kernels that decode the common texts from registers (K::DecodeHeld,
+// kNotReadWhole for the others) leave every other text to their DecodeOther, which then reads
+// as DecodeWhole and DecodeByRule do.
 template <typename K>
 int DecodeWith(const char* text, std::size_t n, std::uint8_t* out, std::size_t outSize) noexcept {
-  if constexpr (!requires { K::ReadWhole(text, n, out); }) {
+  if constexpr (requires { K::DecodeHeld(text, n, out, outSize); }) {
+    const int status = K::DecodeHeld(text, n, out, outSize);
+    return status != kNotReadWhole ? status : K::DecodeOther(text, n, out, outSize);
+  } else if constexpr (!requires { K::ReadWhole(text, n, out); }) {
     return DecodeByRule<K>(text, n, out, outSize);
   } else {
     const int status = DecodeWhole<K>(text, n, out, outSize);

@@ -159,6 +159,10 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo16(Vec a, Vec b) {
   return _mm256_mullo_epi16(a, b);
 }
 
+// The two 128-bit registers as the lanes of one.
+PWSCRAMBLE_VECTOR_TARGET inline Vec Lanes(__m128i low, __m128i high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
   return _mm256_castsi256_si128(v);
 }

@@ -16,7 +16,8 @@
 // set), and InterleaveLow(a, b) and InterleaveHigh(a, b), the low (high) 8 bytes of each lane of a
 // and b taken in turn, a's first; the 16-bit MulHiU16, MulLo16, ShiftRight8 and Pack16(a, b), each
 // lane's words of a and then of b (each below 256) as its bytes; Splat16Lanes(low, high), a 16-bit
-// word in each lane; Low and High, the lanes as 128-bit vectors; StoreJoined(out, v, shuffle), the
+// word in each lane; Low and High, the lanes as 128-bit vectors, and Lanes(low, high) the two as
+// one; StoreJoined(out, v, shuffle), the
 // low lane at out and the high lane, shuffled by the second 16 bytes at shuffle (the first are 0 to
 // 15), at out + 16; RotateBytes(bytes, factors), each of 16 bytes times its 16-bit factor with the
 // two bytes of the product OR-ed together, RotateLanes(v, lowFactors, highFactors) the same for
@@ -141,20 +142,16 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreJoinedGroups(Vec values, std::size_t d
   }
 }
 
-// Reads the groups of kTriples (16 or 8) triples from triples ta and tb of text on (which may
-// overlap) when all of them are in the form that the decoder's loops read (ReadTriples), or with
-// kExact in the encoder's own form (IsEncoderForm): their bytes to out[ta] and out[tb] on, and
-// with kExact each first character less '0' to firsts[ta] and firsts[tb] on. Writes nothing and
-// returns false otherwise. A group of 8 is 24 bytes: 16 and then 8 a lane.
-// When tb is 1 to kTriples after ta, the two groups' bytes are stored as one run
-// (StoreJoinedGroups), which may write zero bytes after the second group, up to out[ta + 2 *
-// kTriples - 1]; nothing else is written after the second group.
+// Reads the groups of kTriples (16 or 8) triples at a and b (which may overlap) when all of them
+// are in the form that the decoder's loops read (ReadTriples), or with kExact in the encoder's
+// own form (IsEncoderForm): their bytes to the lanes of values, a group of 8 twice in its lane,
+// and each first character less '0' to those of firsts; false otherwise. A group of 8 is 24
+// bytes: 16 and then 8 a lane. Taking the groups' places rather than their triples' indexes lets
+// a caller that knows the text's length find the last group without dividing it by 3.
 template <unsigned kTriples, bool kExact>
-PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::size_t tb,
-                                         std::uint8_t* out, std::uint8_t* firsts) {
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadGroupValues(const char* a, const char* b, Vec& values,
+                                                     Vec& firsts) {
   constexpr bool kHalf = kTriples == 8;  // two parts, the second of 8 bytes a lane
-  const char* const a = text + 3 * ta;
-  const char* const b = text + 3 * tb;
   const Vec part[3] = {Load2(a, b), kHalf ? Load2Half(a + 16, b + 16) : Load2(a + 16, b + 16),
                        kHalf ? Zero() : Load2(a + 32, b + 32)};
   // Each component less '0': part 1 holds component c at the offsets of class c - 1, part 2 at
@@ -177,19 +174,36 @@ PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::
                                MinU(component[0], Splat(3)));
   const Vec tens =
       Shuffle(Repeat<0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0>(), component[1]);
-  const Vec values = Add(Add(hundreds, tens), component[2]);
+  values = Add(Add(hundreds, tens), component[2]);
   if constexpr (kExact) {
     // The encoder leads with 1 or 2 exactly the values of 100 and more, so that "256" to
     // "299", which read as 0 to 43, are not its form, nor is any triple led by 0.
     const Vec led = CmpEq(MinU(component[0], Splat(2)), component[0]);
     bad = Or(bad, Xor(led, CmpEq(MaxU(values, Splat(100)), values)));
   }
-  if (AnySet(bad)) return false;
+  firsts = component[0];
+  return !AnySet(bad);
+}
+
+// ReadGroupValues of the groups from triples ta and tb of text on, with the groups' bytes stored
+// to out[ta] and out[tb] on and with kExact their first characters less '0' to firsts[ta] and
+// firsts[tb] on; nothing is written when it returns false. When tb is 1 to
+// kTriples after ta, the two groups' bytes are stored as one run (StoreJoinedGroups), which may
+// write zero bytes after the second group, up to out[ta + 2 * kTriples - 1]; nothing else is
+// written after the second group.
+template <unsigned kTriples, bool kExact>
+PWSCRAMBLE_VECTOR_TARGET bool ReadGroups(const char* text, std::size_t ta, std::size_t tb,
+                                         std::uint8_t* out, std::uint8_t* firsts) {
+  constexpr bool kHalf = kTriples == 8;
+  Vec values;
+  Vec firstChars;
+  if (!ReadGroupValues<kTriples, kExact>(text + 3 * ta, text + 3 * tb, values, firstChars))
+    return false;
   if constexpr (kExact) {
     if (kHalf) {
-      Store2Half(firsts + ta, firsts + tb, component[0]);
+      Store2Half(firsts + ta, firsts + tb, firstChars);
     } else {
-      Store2(firsts + ta, firsts + tb, component[0]);
+      Store2(firsts + ta, firsts + tb, firstChars);
     }
   }
   const std::size_t apart = tb - ta;
@@ -633,6 +647,26 @@ PWSCRAMBLE_VECTOR_TARGET inline void StoreFirst(std::uint8_t* out, __m128i v, st
   }
 }
 
+// The password's bytes of positions p + 1 to p + 16 from body bytes n - p down to n - p - 15 in
+// that order, salted with the bytes of salts, for a password of length n (length holds n in
+// every byte).
+PWSCRAMBLE_VECTOR_TARGET inline __m128i StepBackBlock(__m128i reversed, std::size_t p,
+                                                      __m128i salts, __m128i length) {
+  const __m128i unsalted = _mm_xor_si128(reversed, salts);
+  const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
+  return _mm_xor_si128(stepped, _mm_and_si128(length, Load16(kSteps.mixMask + p + 1)));
+}
+
+// The password's bytes of positions 1 to 16 and n - 15 to n of a password of length n (17 to 32),
+// one a lane, from the body bytes n down to n - 15 and 16 down to 1 in the lanes of reversed,
+// salted with the bytes of salts (length holds n in every byte).
+PWSCRAMBLE_VECTOR_TARGET inline Vec StepBackEnds(Vec reversed, std::uint8_t n, Vec salts,
+                                                 Vec length) {
+  const Vec stepped =
+      RotateLanes(Xor(reversed, salts), kSteps.inverse + 1, kSteps.inverse + n - 15);
+  return Xor(stepped, And(length, Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15)));
+}
+
 // The password's bytes of positions p + 1 to p + 16 from the body of a password of length n
 // (length holds n in every byte), whose salts are the 16-bit words salts; for a password shorter
 // than a block, those beyond n are from the bytes before the body, which are not stored.
@@ -641,10 +675,8 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i UnscrambleBlock(const std::uint8_t* body
                                                         __m128i length) {
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m128i backwards = Load16(body + n - p - 15);
-  const __m128i unsalted = _mm_xor_si128(_mm_shuffle_epi8(backwards, reverse),
-                                         _mm_set1_epi16(static_cast<short>(salts)));
-  const __m128i stepped = RotateBytes(unsalted, kSteps.inverse + p + 1);
-  return _mm_xor_si128(stepped, _mm_and_si128(length, Load16(kSteps.mixMask + p + 1)));
+  return StepBackBlock(_mm_shuffle_epi8(backwards, reverse), p,
+                       _mm_set1_epi16(static_cast<short>(salts)), length);
 }
 
 // The scalar UnscrambleBody on this target.
@@ -667,11 +699,8 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   if (n > 16 && n <= 32) {
     const Vec backwards = Load2(body + n - 15, body + 1);
     const Vec reverse = Repeat<15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0>();
-    const Vec unsalted =
-        Xor(Shuffle(backwards, reverse), Splat16Lanes(n % 2 == 0 ? pair : swapped, pair));
-    const Vec stepped = RotateLanes(unsalted, kSteps.inverse + 1, kSteps.inverse + n - 15);
-    const Vec mix = And(Splat(n), Load2(kSteps.mixMask + 1, kSteps.mixMask + n - 15));
-    return Store2(out, out + n - 16, Xor(stepped, mix));
+    const Vec salts = Splat16Lanes(n % 2 == 0 ? pair : swapped, pair);
+    return Store2(out, out + n - 16, StepBackEnds(Shuffle(backwards, reverse), n, salts, Splat(n)));
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block(0));
   if (n == 16) return;
@@ -685,7 +714,131 @@ PWSCRAMBLE_VECTOR_ENTRY void UnscrambleBodyIn(const std::uint8_t* body, std::uin
   }
 }
 
-// The decoding of the texts that Kernels::ReadWhole does not take, out of line.
+// The most triples of a line that is decoded in registers: its password, of at most 32 bytes, is
+// two blocks.
+constexpr std::size_t kHeldTriples = 2 * kGroup + 3;
+
+// Values 0 to 15, 16 to 31 and 32 on of a line of 8 to kHeldTriples triples, each at its index,
+// and its last value, the tail salt. Held in registers from the reading to the unscrambling, the
+// values are never stored, so that there is nothing to clear and no load waits for the stores of
+// a reading.
+struct HeldValues {
+  __m128i low;
+  __m128i high;
+  __m128i top;   // only for a line of more than 2 * kGroup triples
+  __m128i tail;  // in every byte
+};
+
+// Reads the count (8 to kHeldTriples) triples of the 3 * count characters of text, as
+// ReadAllGroups does, into held; false when one of them is not in the form. The groups are joined
+// in registers as StoreJoinedGroups joins them in memory.
+PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, std::size_t count,
+                                              HeldValues& held) {
+  Vec values;
+  Vec firsts;
+  if (count > 2 * kGroup) {
+    // Two groups of 16 from triple 0 on, and the last 8, whose values from 32 on are moved down
+    // to their indexes less 32.
+    Vec last;
+    if (!ReadGroupValues<kGroup, false>(text, text + 3 * kGroup, values, firsts) ||
+        !ReadGroupValues<kGroup / 2, false>(text + n - 3 * kGroup / 2, text + n - 3 * kGroup / 2,
+                                            last, firsts))
+      return false;
+    held.low = Low(values);
+    held.high = High(values);
+    held.top = _mm_shuffle_epi8(Low(last), Load16(kAscending + 5 * kGroup / 2 - count));
+    held.tail = _mm_shuffle_epi8(Low(last), _mm_set1_epi8(15));
+    return true;
+  }
+  if (count >= kGroup) {
+    const std::size_t apart = count - kGroup;
+    if (!ReadGroupValues<kGroup, false>(text, text + n - 3 * kGroup, values, firsts)) return false;
+    held.low = Low(values);
+    held.high = _mm_shuffle_epi8(High(values), Load16(kJoinShuffles.row[apart] + 16));
+  } else {
+    const std::size_t apart = count - kGroup / 2;
+    if (!ReadGroupValues<kGroup / 2, false>(text, text + n - 3 * kGroup / 2, values, firsts))
+      return false;
+    const __m128i second = _mm_shuffle_epi8(High(values), Load16(kJoinHalves + 16 - apart));
+    held.low = _mm_blend_epi16(Low(values), second, 0xF0);
+    held.high = _mm_setzero_si128();
+  }
+  // A group of 8 is twice in its lane, so that the last triple is the lane's last byte either way.
+  held.tail = _mm_shuffle_epi8(High(values), _mm_set1_epi8(15));
+  return true;
+}
+
+// Byte m of the result is value indices[m] (0 to 31) of held, or zero where indices[m] has its
+// high bit set: bit 4 of an index chooses the register, and moved to bit 7, blendv's choice.
+// With kTop, indexes 32 to 47 as well, whose bit 5, moved to bit 7, chooses held.top.
+template <bool kTop>
+PWSCRAMBLE_VECTOR_TARGET inline __m128i PickValues(const HeldValues& held, __m128i indices) {
+  const __m128i picked =
+      _mm_blendv_epi8(_mm_shuffle_epi8(held.low, indices), _mm_shuffle_epi8(held.high, indices),
+                      _mm_slli_epi16(indices, 3));
+  if constexpr (!kTop) return picked;
+  return _mm_blendv_epi8(picked, _mm_shuffle_epi8(held.top, indices), _mm_slli_epi16(indices, 2));
+}
+
+// UnscrambleBodyIn of the body at value 1 of held, for a password of n (at most 32) bytes, with n
+// in every byte of length, and with kTop from the values of held.top as well: the same steps on the
+// values taken from the registers rather than loaded from memory. The indexes and salts are made
+// from length and the salts in the vector registers, where the values are, so that the values do
+// not wait for a trip through a general register.
+template <bool kTop>
+PWSCRAMBLE_VECTOR_TARGET inline void UnscrambleHeld(const HeldValues& held, std::uint8_t n,
+                                                    __m128i length, std::uint8_t* out) {
+  if (n == 0) return;
+  const __m128i evenSalt = held.tail;
+  const __m128i oddSalt = _mm_shuffle_epi8(held.low, _mm_setzero_si128());
+  // Body bytes n down to n - 15, values n + 1 down to n - 14; those below value 2 are beyond the
+  // password and not stored. Body byte n - m, value n + 1 - m, is even where its value's index is
+  // odd, which, moved to bit 7, chooses its salt.
+  const __m128i indices = _mm_add_epi8(
+      length, _mm_setr_epi8(1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14));
+  const __m128i first = PickValues<kTop>(held, indices);
+  const __m128i firstSalts = _mm_blendv_epi8(oddSalt, evenSalt, _mm_slli_epi16(indices, 7));
+  if (n <= 16) {
+    const __m128i block = StepBackBlock(first, 0, firstSalts, length);
+    if (n < 16) return StoreFirst(out, block, n);
+    return _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+  }
+  // Body bytes 16 down to 1, values 17 down to 2, the even ones first.
+  const __m128i last =
+      _mm_shuffle_epi8(_mm_alignr_epi8(held.high, held.low, 2),
+                       _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+  const Vec salts = Lanes(firstSalts, _mm_unpacklo_epi8(evenSalt, oddSalt));
+  Store2(out, out + n - 16, StepBackEnds(Lanes(first, last), n, salts, Lanes(length, length)));
+}
+
+// Decode (internal.h) of a text of 8 to kHeldTriples triples that ReadHeld reads, from the
+// registers, or kNotReadWhole for any other text.
+PWSCRAMBLE_VECTOR_ENTRY int DecodeHeldIn(const char* text, std::size_t n, std::uint8_t* out,
+                                         std::size_t outSize) {
+  if (n < 3 * kGroup / 2 || n > 3 * kHeldTriples || n % 3 != 0) return kNotReadWhole;
+  const std::size_t count = n / 3;
+  HeldValues held;
+  if (!ReadHeld(text, n, count, held)) return kNotReadWhole;
+  // The length byte, value 1, takes the tail salt: in every byte for the unscrambling, and in a
+  // general register for the checks and the stores.
+  const __m128i lengths = _mm_xor_si128(_mm_shuffle_epi8(held.low, _mm_set1_epi8(1)), held.tail);
+  const auto length =
+      static_cast<std::uint8_t>(_mm_extract_epi8(held.low, 1) ^ _mm_extract_epi8(held.tail, 0));
+  // As ReadValues and FinishDecoding reject them.
+  if (length > count - 3) return PWSCRAMBLE_ERROR_NOT_ENCODED;
+  if (length > outSize) return PWSCRAMBLE_ERROR_BUFFER_TOO_SMALL;
+  // Only the longest lines' passwords take values from 32 on.
+  if (count > 2 * kGroup) {
+    UnscrambleHeld<true>(held, length, lengths, out);
+  } else {
+    UnscrambleHeld<false>(held, length, lengths, out);
+  }
+  return length;
+}
+
+// The decoding of the texts that Kernels::DecodeHeld does not take, out of line, so that the
+// common decoding needs no room for stored values: DecodeWhole's, and when it does not read them
+// either, the general reading's.
 PWSCRAMBLE_VECTOR_TARGET int DecodeOther(const char* text, std::size_t length, std::uint8_t* out,
                                          std::size_t outSize);
 
@@ -695,6 +848,10 @@ struct Kernels {
                                                  std::uint8_t* out) {
     std::size_t k;
     return ReadAllGroups<false>(text, count, out, nullptr, k);
+  }
+  PWSCRAMBLE_VECTOR_TARGET static int DecodeHeld(const char* text, std::size_t length,
+                                                 std::uint8_t* out, std::size_t outSize) {
+    return DecodeHeldIn(text, length, out, outSize);
   }
   PWSCRAMBLE_VECTOR_TARGET static int DecodeOther(const char* text, std::size_t length,
                                                   std::uint8_t* out, std::size_t outSize) {
@@ -720,12 +877,13 @@ struct Kernels {
   }
 };
 
-// flatten builds the general reading's loops and the unscrambling into it.
+// flatten builds the readings' loops and the unscrambling into it.
 PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline, flatten)) int DecodeOther(const char* text,
                                                                             std::size_t length,
                                                                             std::uint8_t* out,
                                                                             std::size_t outSize) {
-  return DecodeByRule<Kernels>(text, length, out, outSize);
+  const int status = DecodeWhole<Kernels>(text, length, out, outSize);
+  return status != kNotReadWhole ? status : DecodeByRule<Kernels>(text, length, out, outSize);
 }
 
 }  // namespace

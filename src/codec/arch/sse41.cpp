@@ -161,6 +161,9 @@ PWSCRAMBLE_VECTOR_TARGET inline Vec MulLo16(Vec a, Vec b) {
   return {_mm_mullo_epi16(a.low, b.low), _mm_mullo_epi16(a.high, b.high)};
 }
 
+PWSCRAMBLE_VECTOR_TARGET inline Vec Lanes(__m128i low, __m128i high) {
+  return {low, high};
+}
 PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
   return v.low;
 }
