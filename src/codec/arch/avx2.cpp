@@ -165,6 +165,9 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
 PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
   return _mm256_extracti128_si256(v, 1);
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Lanes(__m128i low, __m128i high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
 
 // One 32-byte store, both lanes shuffled, the low one in place.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,

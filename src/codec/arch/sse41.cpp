@@ -167,6 +167,9 @@ PWSCRAMBLE_VECTOR_TARGET inline __m128i Low(Vec v) {
 PWSCRAMBLE_VECTOR_TARGET inline __m128i High(Vec v) {
   return v.high;
 }
+PWSCRAMBLE_VECTOR_TARGET inline Vec Lanes(__m128i low, __m128i high) {
+  return {low, high};
+}
 
 // Two 16-byte stores: the unscrambling's loads that cross from one into the other wait for both.
 PWSCRAMBLE_VECTOR_TARGET inline void StoreJoined(std::uint8_t* out, Vec v,
