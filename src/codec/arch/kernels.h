@@ -479,7 +479,7 @@ struct ScrambledBlocks {
 // one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
 // its block also writes values[1] and up to 6 bytes before values, which the caller then
 // overwrites or clears. With kStored false nothing is stored (values may be null), and only the
-// blocks returned are made, which for a password of at most 32 bytes are all of them.
+// blocks returned are made, which for a password of at most 31 bytes are all of them.
 template <bool kStored>
 PWSCRAMBLE_VECTOR_TARGET ScrambledBlocks ScrambleIntoBody(const std::uint8_t* password,
                                                           std::uint8_t length,
@@ -529,25 +529,20 @@ constexpr std::uint8_t kShifting[64] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
-// 0xFF at byte 48 alone: loaded at 48 - p, a mask of byte p of 16 (none when p is beyond them).
-constexpr std::uint8_t kOneByte[96] = {
-    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
+// 0xFF at byte 32 alone: loaded at 32 - p, a mask of byte p of 16 (none when p is beyond them).
+constexpr std::uint8_t kOneByte[64] = {0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// The longest password whose values the encoding keeps in registers: 35 of them, three
-// registers.
-constexpr std::size_t kSealedInRegisters = 32;
+// The longest password whose values the encoding keeps in registers: 32 of them, two registers.
+constexpr std::size_t kSealedInRegisters = 29;
 
-// The values of a password of 8 to kSealedInRegisters bytes: values 0 to 15 in low, 16 to 31 in
-// high and 32 on in top, those from count on zero, so that their 8-byte halves are the seal's
-// chunks.
+// The values of a password of 8 to kSealedInRegisters bytes: values 0 to 15 in low and 16 to 31
+// in high, those from count on zero, so that their 8-byte halves are the seal's chunks.
 struct ValuesInRegisters {
   __m128i low;
   __m128i high;
-  __m128i top;
 };
 
 // The values of a password of 8 to kSealedInRegisters bytes, made from the blocks that
@@ -562,28 +557,23 @@ PWSCRAMBLE_VECTOR_TARGET inline ValuesInRegisters ValuesOfBlocks(ScrambledBlocks
   const std::size_t count = length + 3u;
   // Values 0 and 1 in the low word, the lead salt and the length byte.
   const __m128i front = _mm_cvtsi32_si128(leadSalt | (length ^ tailSalt) << 8);
-  // The first block's byte i is value length - 14 + i: values 16 to length + 1 of it, and those
-  // from 32 on, the rest zero.
-  __m128i high = _mm_shuffle_epi8(blocks.first, Load16(kShifting + 46 - length));
-  __m128i low, top;
+  __m128i low;
   if (length >= 16) {
-    // The last block holds values 2 to 17; 16 and 17 are not the first block's for a password
-    // of more than 30 bytes, and are the same value where they are.
+    // The last block holds values 2 to 17.
     low = _mm_alignr_epi8(blocks.last, _mm_slli_si128(front, 14), 14);
-    high = _mm_or_si128(high, _mm_shuffle_epi8(blocks.last, Load16(kShifting + 30)));
-    top = _mm_shuffle_epi8(blocks.first, Load16(kShifting + 62 - length));
   } else {
-    // The bytes of the first block below value 2 are the front's.
+    // The first block's byte i is value length - 14 + i; the bytes it has below value 2 are
+    // the front's.
     low = _mm_blend_epi16(_mm_shuffle_epi8(blocks.first, Load16(kShifting + 30 - length)), front,
                           0x01);
-    top = _mm_setzero_si128();
   }
+  // Values 16 to length + 1 from the first block, the rest zero.
+  __m128i high = _mm_shuffle_epi8(blocks.first, Load16(kShifting + 46 - length));
   // The tail salt, value count - 1.
   const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
-  low = _mm_or_si128(low, _mm_and_si128(tail, Load16(kOneByte + 48 - (count - 1))));
-  high = _mm_or_si128(high, _mm_and_si128(tail, Load16(kOneByte + 64 - (count - 1))));
-  top = _mm_or_si128(top, _mm_and_si128(tail, Load16(kOneByte + 80 - (count - 1))));
-  return {low, high, top};
+  low = _mm_or_si128(low, _mm_and_si128(tail, Load16(kOneByte + 32 - (count - 1))));
+  high = _mm_or_si128(high, _mm_and_si128(tail, Load16(kOneByte + 48 - (count - 1))));
+  return {low, high};
 }
 
 // SealHashOfPadded of the count values in registers.
@@ -594,14 +584,13 @@ PWSCRAMBLE_VECTOR_TARGET inline std::uint64_t SealHashOf(ValuesInRegisters value
   hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(values.low, 1)));
   if (count > 16) hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values.high)));
   if (count > 24) hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(values.high, 1)));
-  if (count > 32) hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values.top)));
   return hash.Value();
 }
 
-// The 16 bytes from byte k on (k from 1 to 16) of the 32 of a and then b.
-PWSCRAMBLE_VECTOR_TARGET inline __m128i BytesFrom(__m128i a, __m128i b, std::size_t k) {
-  return _mm_or_si128(_mm_shuffle_epi8(a, Load16(kShifting + 16 + k)),
-                      _mm_shuffle_epi8(b, Load16(kShifting + k)));
+// The 16 values from value k on (k from 1 to 16) of those in registers, zero after value 31.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i ValuesFrom(ValuesInRegisters values, std::size_t k) {
+  return _mm_or_si128(_mm_shuffle_epi8(values.low, Load16(kShifting + 16 + k)),
+                      _mm_shuffle_epi8(values.high, Load16(kShifting + k)));
 }
 
 // The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
@@ -658,8 +647,7 @@ PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline)) std::size_t EncodeStored(
 
 // Encode on this target. The sealed lines of 8 to kSealedInRegisters bytes, most lines, keep
 // their values in registers from the scramble to the writing, in WriteTriplesIn's groups: one or
-// two of 8 for up to 16 triples, one or two of 16 for up to 32, and for more one of 16 and two
-// of 8 that end with the last triple.
+// two of 8 for up to 16 triples, one or two of 16 for up to 32.
 PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
                                              std::uint64_t seed, MaskDigits masks, char* out) {
   if (masks != MaskDigits::kSealed || length < 8 || length > kSealedInRegisters)
@@ -672,18 +660,10 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   const SealedDigits digits{SealKey(SealHashOf(values, count))};
   if (count <= kGroup) {
     const std::size_t last = count - kGroup / 2;
-    const __m128i ending = BytesFrom(values.low, values.high, last);
-    WriteGroupsOf<kGroup / 2>(Lanes(values.low, ending), digits, 0, last, out);
-  } else if (count <= 2 * kGroup) {
-    const std::size_t last = count - kGroup;
-    const __m128i ending = BytesFrom(values.low, values.high, last);
-    WriteGroupsOf<kGroup>(Lanes(values.low, ending), digits, 0, last, out);
+    WriteGroupsOf<kGroup / 2>(Lanes(values.low, ValuesFrom(values, last)), digits, 0, last, out);
   } else {
-    WriteGroupsOf<kGroup>(Lanes(values.low, values.high), digits, 0, kGroup, out);
-    // The last 16 values, whose halves are the two groups of 8.
-    const __m128i ending = BytesFrom(values.high, values.top, count - 2 * kGroup);
-    WriteGroupsOf<kGroup / 2>(Lanes(ending, _mm_srli_si128(ending, 8)), digits, count - kGroup,
-                              count - kGroup / 2, out);
+    const std::size_t last = count - kGroup;
+    WriteGroupsOf<kGroup>(Lanes(values.low, ValuesFrom(values, last)), digits, 0, last, out);
   }
   out[3 * count] = '\0';
   return 3 * count;
