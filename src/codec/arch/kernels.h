@@ -536,6 +536,8 @@ constexpr std::uint8_t kOneByte[64] = {0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // The longest password whose values the encoding keeps in registers: 32 of them, two registers.
+// A third register for longer ones had the compiler spill values to the stack, where they stayed
+// after the call (found by tests/c_api/wipe_test.cpp run on passwords of those lengths).
 constexpr std::size_t kSealedInRegisters = 29;
 
 // The values of a password of 8 to kSealedInRegisters bytes: values 0 to 15 in low and 16 to 31
