@@ -388,11 +388,11 @@ struct SealedDigits {
 // Writes the triples of the groups of kTriples (16 or 8) values at a and b (by index into values)
 // to out: the hundreds digit of a value of 100 or more, its mask digit 3 + d (d of digits)
 // otherwise, then the tens and units. A group of 8 is 24 bytes: 16 and then 8 a lane.
+// WriteGroupsOf takes the groups' values in the lanes of v, as WriteGroups loads them.
 template <unsigned kTriples, class Digits>
-PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digits& digits,
-                                         std::size_t a, std::size_t b, char* out) {
+PWSCRAMBLE_VECTOR_ENTRY void WriteGroupsOf(Vec v, const Digits& digits, std::size_t a,
+                                           std::size_t b, char* out) {
   constexpr bool kHalf = kTriples == 8;
-  const Vec v = kHalf ? Load2Half(values + a, values + b) : Load2(values + a, values + b);
   const Vec atLeast100 = CmpEq(MaxU(v, Splat(100)), v);
   const Vec atLeast200 = CmpEq(MaxU(v, Splat(200)), v);
   const Vec hundredsDigit = Blend(Splat('1'), Splat('2'), atLeast200);
@@ -409,6 +409,13 @@ PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digit
     Store2(out + 3 * a + 16, out + 3 * b + 16, ScatteredPart<1, kHalf>(source));
     Store2(out + 3 * a + 32, out + 3 * b + 32, ScatteredPart<2, kHalf>(source));
   }
+}
+
+template <unsigned kTriples, class Digits>
+PWSCRAMBLE_VECTOR_ENTRY void WriteGroups(const std::uint8_t* values, const Digits& digits,
+                                         std::size_t a, std::size_t b, char* out) {
+  const Vec v = kTriples == 8 ? Load2Half(values + a, values + b) : Load2(values + a, values + b);
+  WriteGroupsOf<kTriples>(v, digits, a, b, out);
 }
 
 // Writes the triples of the count values (8 or more) with the mask digits of digits, as groups:
@@ -452,18 +459,21 @@ constexpr ForwardRotations MakeForwardRotations() noexcept {
 
 constexpr ForwardRotations kForwardRotations = MakeForwardRotations();
 
-// The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed,
-// so that position j + 15 lands at at[0] and position j at at[15], and salted with salt, whose
-// lanes alternate as the body bytes' salts do from at on.
-// Returns the bytes stored.
+// The forward steps of positions j to j + 15 for the bytes at those positions, stored reversed
+// from values[at] on (at may be below 0), so that position j + 15 lands at values[at] and position
+// j at values[at + 15], and salted with salt, whose lanes alternate as the body bytes' salts do
+// from values[at] on. Returns the bytes stored; with kStored false, values is not used (it may be
+// null) and nothing is stored.
+template <bool kStored>
 PWSCRAMBLE_VECTOR_TARGET inline __m128i StepBlock(__m128i bytes, std::size_t j, std::uint8_t length,
-                                                  __m128i salt, std::uint8_t* at) {
+                                                  __m128i salt, std::uint8_t* values,
+                                                  std::ptrdiff_t at) {
   const __m128i mix =
       _mm_and_si128(_mm_set1_epi8(static_cast<char>(length)), Load16(kSteps.mixMask + j));
   const __m128i stepped =
       HighBytesReversed(_mm_xor_si128(bytes, mix), kForwardRotations.factor + j);
   const __m128i block = _mm_xor_si128(stepped, salt);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+  if constexpr (kStored) _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at), block);
   return block;
 }
 
@@ -482,7 +492,9 @@ struct ScrambledBlocks {
 // of position length + 2 - k, salted. 16 positions at a time, the last block overlapping the
 // one before it; a password shorter than a block is read in two 8-byte parts that overlap, and
 // its block also writes values[1] and up to 6 bytes before values, which the caller then
-// overwrites or clears.
+// overwrites or clears. With kStored false nothing is stored (values may be null), and only the
+// blocks returned are made, which for a password of at most 31 bytes are all of them.
+template <bool kStored>
 PWSCRAMBLE_VECTOR_TARGET ScrambledBlocks ScrambleIntoBody(const std::uint8_t* password,
                                                           std::uint8_t length,
                                                           std::uint8_t leadSalt,
@@ -501,9 +513,9 @@ PWSCRAMBLE_VECTOR_TARGET ScrambledBlocks ScrambleIntoBody(const std::uint8_t* pa
     const __m128i gather = _mm_add_epi8(
         Load16(kAscending),
         _mm_and_si128(_mm_set_epi64x(-1, 0), _mm_set1_epi8(static_cast<char>(16 - length))));
-    // values + length - 14 is a body byte of the parity of length.
-    const __m128i block =
-        StepBlock(_mm_shuffle_epi8(pair, gather), 1, length, ofLength, values + length - 14);
+    // values[length - 14] is a body byte of the parity of length.
+    const __m128i block = StepBlock<kStored>(_mm_shuffle_epi8(pair, gather), 1, length, ofLength,
+                                             values, length - 14);
     return {block, block};
   }
   // Positions j to j + 15, which become body bytes length + 2 - j down to length - 13 - j; the
@@ -511,13 +523,15 @@ PWSCRAMBLE_VECTOR_TARGET ScrambledBlocks ScrambleIntoBody(const std::uint8_t* pa
   const std::size_t last = length - 15u;
   const __m128i fromTwo = _mm_shuffle_epi8(salts, Load16(kAlternating));
   if (last == 1) {
-    const __m128i block = StepBlock(Load16(password), 1, length, fromTwo, values + 2);
+    const __m128i block = StepBlock<kStored>(Load16(password), 1, length, fromTwo, values, 2);
     return {block, block};
   }
-  const __m128i first = StepBlock(Load16(password), 1, length, ofLength, values + length - 14);
+  const __m128i first =
+      StepBlock<kStored>(Load16(password), 1, length, ofLength, values, length - 14);
   for (std::size_t j = 17; j < last; j += 16)
-    StepBlock(Load16(password + j - 1), j, length, ofLength, values + length - 13 - j);
-  return {first, StepBlock(Load16(password + last - 1), last, length, fromTwo, values + 2)};
+    StepBlock<kStored>(Load16(password + j - 1), j, length, ofLength, values,
+                       static_cast<std::ptrdiff_t>(length - 13 - j));
+  return {first, StepBlock<kStored>(Load16(password + last - 1), last, length, fromTwo, values, 2)};
 }
 
 // 0x80 (a shuffle's clearing index) 16 times, 0 to 15, then 0x80 32 times: a shuffle that moves a
@@ -535,18 +549,27 @@ constexpr std::uint8_t kOneByte[64] = {0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// The longest password whose values SealHashOfBlocks makes: 32 of them, two registers.
+// The longest password whose values the encoding keeps in registers: 32 of them, two registers.
+// A third register for longer ones had the compiler spill values to the stack, where they stayed
+// after the call (found by tests/c_api/wipe_test.cpp run on passwords of those lengths).
 constexpr std::size_t kSealedInRegisters = 29;
 
-// SealHashOfPadded of the values of a password of 8 to kSealedInRegisters bytes, made from the
-// blocks that ScrambleIntoBody stored and the salts: values 0 to 15 and 16 to 31 in two
-// registers, whose 8-byte halves are the chunks. Loaded back from the values right after their
-// stores, each chunk would take bytes of several stores and wait for all of them to reach the
-// cache, and every mask digit waits for the hash (bench/codec_bench's BM_LineEncode shows it).
-PWSCRAMBLE_VECTOR_TARGET inline std::uint64_t SealHashOfBlocks(ScrambledBlocks blocks,
-                                                               std::uint8_t length,
-                                                               std::uint8_t leadSalt,
-                                                               std::uint8_t tailSalt) {
+// The values of a password of 8 to kSealedInRegisters bytes: values 0 to 15 in low and 16 to 31
+// in high, those from count on zero, so that their 8-byte halves are the seal's chunks.
+struct ValuesInRegisters {
+  __m128i low;
+  __m128i high;
+};
+
+// The values of a password of 8 to kSealedInRegisters bytes, made from the blocks that
+// ScrambleIntoBody makes and the salts, kept in registers to the writing: loaded back from the
+// values right after their stores, each chunk of the seal's hash would take bytes of several
+// stores and wait for all of them to reach the cache, and every mask digit waits for the hash
+// (bench/codec_bench's BM_LineEncode shows it); and values never stored need no clearing.
+PWSCRAMBLE_VECTOR_TARGET inline ValuesInRegisters ValuesOfBlocks(ScrambledBlocks blocks,
+                                                                 std::uint8_t length,
+                                                                 std::uint8_t leadSalt,
+                                                                 std::uint8_t tailSalt) {
   const std::size_t count = length + 3u;
   // Values 0 and 1 in the low word, the lead salt and the length byte.
   const __m128i front = _mm_cvtsi32_si128(leadSalt | (length ^ tailSalt) << 8);
@@ -566,12 +589,24 @@ PWSCRAMBLE_VECTOR_TARGET inline std::uint64_t SealHashOfBlocks(ScrambledBlocks b
   const __m128i tail = _mm_set1_epi8(static_cast<char>(tailSalt));
   low = _mm_or_si128(low, _mm_and_si128(tail, Load16(kOneByte + 32 - (count - 1))));
   high = _mm_or_si128(high, _mm_and_si128(tail, Load16(kOneByte + 48 - (count - 1))));
+  return {low, high};
+}
+
+// SealHashOfPadded of the count values in registers.
+PWSCRAMBLE_VECTOR_TARGET inline std::uint64_t SealHashOf(ValuesInRegisters values,
+                                                         std::size_t count) {
   SealHash hash(count);
-  hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)));
-  hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(low, 1)));
-  if (count > 16) hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)));
-  if (count > 24) hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(high, 1)));
+  hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values.low)));
+  hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(values.low, 1)));
+  if (count > 16) hash.Chunk(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values.high)));
+  if (count > 24) hash.Chunk(static_cast<std::uint64_t>(_mm_extract_epi64(values.high, 1)));
   return hash.Value();
+}
+
+// The 16 values from value k on (k from 1 to 16) of those in registers, zero after value 31.
+PWSCRAMBLE_VECTOR_TARGET inline __m128i ValuesFrom(ValuesInRegisters values, std::size_t k) {
+  return _mm_or_si128(_mm_shuffle_epi8(values.low, Load16(kShifting + 16 + k)),
+                      _mm_shuffle_epi8(values.high, Load16(kShifting + k)));
 }
 
 // The seal digits of triples t + 1 to t + 32 of a line of the given key, in order.
@@ -593,9 +628,11 @@ PWSCRAMBLE_VECTOR_TARGET bool SealHoldsIn(std::uint64_t hash, const std::uint8_t
   return AllSet(holds);
 }
 
-// Encode on this target.
-PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
-                                             std::uint64_t seed, MaskDigits masks, char* out) {
+// Encode on this target of the lines whose values are stored (EncodeIn), out of line, so that
+// the lines that keep them in registers set up no frame for their storage.
+PWSCRAMBLE_VECTOR_TARGET __attribute__((noinline)) std::size_t EncodeStored(
+    const std::uint8_t* password, std::uint8_t length, std::uint64_t seed, MaskDigits masks,
+    char* out) {
   if (length < 8 || length > kMaxEncodablePassword)
     return scalar::Encode(password, length, seed, masks, out);
   const std::size_t count = length + 3u;
@@ -607,16 +644,13 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   const std::uint8_t tailSalt = draws.TailSalt();
   std::uint8_t storage[kScrambleLead + kMaxEncodedDigits / 3 + kClearBlock];
   std::uint8_t* const values = storage + kScrambleLead;
-  const ScrambledBlocks blocks = ScrambleIntoBody(password, length, leadSalt, tailSalt, values);
+  ScrambleIntoBody<true>(password, length, leadSalt, tailSalt, values);
   values[0] = leadSalt;
   values[1] = length ^ tailSalt;
   values[count - 1] = tailSalt;
   std::memset(values + count, 0, 8);  // the seal's hash reads whole chunks
   if (masks == MaskDigits::kSealed) {
-    const std::uint64_t hash = length <= kSealedInRegisters
-                                   ? SealHashOfBlocks(blocks, length, leadSalt, tailSalt)
-                                   : SealHashOfPadded(values, count);
-    WriteTriplesIn(values, count, SealedDigits{SealKey(hash)}, out);
+    WriteTriplesIn(values, count, SealedDigits{SealKey(SealHashOfPadded(values, count))}, out);
   } else {
     std::uint8_t digits[kMaskDigitsRoom];
     draws.Digits(digits, count);
@@ -624,6 +658,30 @@ PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::
   }
   out[3 * count] = '\0';
   ClearBlocks(storage, kScrambleLead + count);
+  return 3 * count;
+}
+
+// Encode on this target. The sealed lines of 8 to kSealedInRegisters bytes, most lines, keep
+// their values in registers from the scramble to the writing, in WriteTriplesIn's groups: one or
+// two of 8 for up to 16 triples, one or two of 16 for up to 32.
+PWSCRAMBLE_VECTOR_ENTRY std::size_t EncodeIn(const std::uint8_t* password, std::uint8_t length,
+                                             std::uint64_t seed, MaskDigits masks, char* out) {
+  if (masks != MaskDigits::kSealed || length < 8 || length > kSealedInRegisters)
+    return EncodeStored(password, length, seed, masks, out);
+  const std::size_t count = length + 3u;
+  const EncodingDraws draws(seed);
+  const ValuesInRegisters values = ValuesOfBlocks(
+      ScrambleIntoBody<false>(password, length, draws.LeadSalt(), draws.TailSalt(), nullptr),
+      length, draws.LeadSalt(), draws.TailSalt());
+  const SealedDigits digits{SealKey(SealHashOf(values, count))};
+  if (count <= kGroup) {
+    const std::size_t last = count - kGroup / 2;
+    WriteGroupsOf<kGroup / 2>(Lanes(values.low, ValuesFrom(values, last)), digits, 0, last, out);
+  } else {
+    const std::size_t last = count - kGroup;
+    WriteGroupsOf<kGroup>(Lanes(values.low, ValuesFrom(values, last)), digits, 0, last, out);
+  }
+  out[3 * count] = '\0';
   return 3 * count;
 }
 
