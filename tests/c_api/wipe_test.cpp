@@ -6,7 +6,8 @@
 // as a 16-bit word of eight times the value and a mask digit's draw (as the scalar encoder looks
 // its triples up), and the line's digits (as written, and with the mask digits turned to 0 as the
 // decoder leaves them).
-// A single byte of it may stay in a spilled register; four in a row are a buffer not cleared.
+// A single byte of it may stay in a spilled register; four in a row (eight of the words) are a
+// buffer not cleared.
 #include <gtest/gtest.h>
 #include <ucontext.h>
 
@@ -101,7 +102,9 @@ std::vector<Form> FormsOf(std::string_view line) {
   return {{"the password", gPassword, kWindow, false, false},
           {"the scrambled password", scrambled, kWindow, false, false},
           {"the values of the line's triples", salted, kWindow, false, false},
-          {"the values of the line's triples as words", words, kWindow, false, true},
+          // Free bits in every word, so that four bytes of them can match other data on the
+          // stack by chance: a buffer of this form left uncleared is eight bytes in a row.
+          {"the values of the line's triples as words", words, 2 * kWindow, false, true},
           {"the line's digits", body, kDigitWindow, true, false}};
 }
 
@@ -154,18 +157,29 @@ struct Call {
   const char* name;
   void (*run)();
   int expected;  // what gReturned must be afterwards
+  // Salted from the system: of the forms, only the password and its scrambled bytes, which no
+  // salt changes, are known; the line's values and digits are another line's.
+  bool randomSalts = false;
 };
 
-TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
-  // 64 bytes of every kind, none of four in a row found in a frame by chance.
+// Passwords of lengths that the vector code takes each way it has: a line that keeps its values
+// in registers, in each shape it reads and writes them (up to 16 triples, up to 32, up to 35),
+// and lines that keep them in a buffer.
+class Wipe : public testing::TestWithParam<unsigned> {};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Wipe, testing::Values(64u, 12u, 20u, 29u, 30u, 32u));
+
+TEST_P(Wipe, NoCallLeavesThePasswordOnItsStack) {
+  // Bytes of every kind, none of four in a row found in a frame by chance.
   gPassword.clear();
-  for (unsigned i = 0; i < 64; ++i)
+  for (unsigned i = 0; i < GetParam(); ++i)
     gPassword.push_back(static_cast<char>((i * 89u + 23u) % 256u));
   const int digits =
       pwscramble_encode_seeded(gPassword.data(), gPassword.size(), 42u, gLine, sizeof gLine);
-  ASSERT_EQ(digits, 201);
+  ASSERT_EQ(digits, static_cast<int>(3 * (GetParam() + 3)));
   const std::string line(gLine, static_cast<std::size_t>(digits));
   const std::vector<Form> forms = FormsOf(line);
+  const std::vector<Form> saltFree = {forms[0], forms[1]};
   const int length = static_cast<int>(gPassword.size());
 
   // Each call with the line it needs in gLine (the line and "\r\n", or damaged) and gOutSize.
@@ -180,7 +194,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
        [] {
          gReturned = pwscramble_encode(gPassword.data(), gPassword.size(), gLine, sizeof gLine);
        },
-       digits},
+       digits, true},
       {"pwscramble_encode_seeded",
        [] {
          gReturned =
@@ -204,7 +218,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
              pwscramble::Result<pwscramble::EncodedText>(pwscramble::Encode(PasswordView()));
          gReturned = static_cast<int>(r->value().size());
        },
-       digits},
+       digits, true},
       {"pwscramble::EncodeSeeded",
        [] {
          const auto* r = new (gTextResult) pwscramble::Result<pwscramble::EncodedText>(
@@ -247,7 +261,7 @@ TEST(Wipe, NoCallLeavesThePasswordOnItsStack) {
     EXPECT_EQ(gReturned, calls[i].expected);
     // The call's frames reached into the painted area; a test that saw none would prove nothing.
     EXPECT_GE(Depth(), 32u);
-    EXPECT_EQ(FindLeak(forms), "");
+    EXPECT_EQ(FindLeak(calls[i].randomSalts ? saltFree : forms), "");
   }
   std::launder(reinterpret_cast<pwscramble::Result<pwscramble::EncodedText>*>(gTextResult))
       ->~Result();

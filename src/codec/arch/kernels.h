@@ -804,7 +804,7 @@ PWSCRAMBLE_VECTOR_TARGET inline bool ReadHeld(const char* text, std::size_t n, s
       return false;
     held.low = Low(values);
     held.high = High(values);
-    held.top = _mm_shuffle_epi8(Low(last), Load16(kAscending + 5 * kGroup / 2 - count));
+    held.top = _mm_shuffle_epi8(Low(last), Load16(kAscending + (5 * kGroup / 2 - count)));
     held.tail = _mm_shuffle_epi8(Low(last), _mm_set1_epi8(15));
     return true;
   }
