@@ -29,7 +29,7 @@ constexpr std::uint64_t Next64(RandomSource& source) noexcept {
 // The next seed of a run of encodings from source: its state. An encoding takes its seed as the
 // state of a source of its own, whose first output gives the salts (EncodingDraws), so that the
 // encodings of successive seeds get source's successive outputs, the mixing done once, not
-// twice (12 of pwscramble-encode's 631 instructions a line, bench/line_instructions.sh).
+// twice (bench/line_instructions.sh counts it).
 constexpr std::uint64_t NextSeed(RandomSource& source) noexcept {
   const std::uint64_t seed = source.state;
   source.state += kSplitMixStep;

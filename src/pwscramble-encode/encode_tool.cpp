@@ -56,8 +56,9 @@ constexpr std::size_t kLineCapacity = kMaxPasswordLength + 1;
 
 // Seeds for the encoder's salts and mask digits: the system's random source gives 8 bytes for
 // every kSeedBatch lines, one system call, and SplitMix64 stretches them into one seed a line
-// (codec::NextSeed). Taking each line's 8 bytes from the system cost a quarter of the run's
-// time, in the kernel's ChaCha20, and every 512 lines still about 2 % (bench/throughput.sh).
+// (codec::NextSeed). Each line's 8 bytes from the system took much of the run's time, in the
+// kernel's ChaCha20, and a system call every 512 lines still a measurable share of it
+// (bench/throughput.sh).
 // Every line decodes without a key, so a salt keeps nothing secret: it only has to be uniform
 // and to differ from line to line, which SplitMix64's outputs of one random state are.
 constexpr std::size_t kSeedBatch = 4096;
@@ -153,9 +154,9 @@ struct Pending {
 // Encodes password, line number of the input name, which is not empty, in the output buffer's
 // room, where pending then holds it; false when the lines end. A line is checked only once the
 // next one is encoded, behind it in the room where that fits: checked at once, the decoder's
-// loads of the digits waited for the encoder's stores of them (bench/throughput.sh, about 5% of
-// the run). Inline in the loop of lines, where the call cost about as much as the line's other
-// own work; out is the loop's, which keeps it at hand for the writer's calls.
+// loads of the digits waited for the encoder's stores of them (bench/throughput.sh shows it).
+// Inline in the loop of lines, where the call cost about as much as the line's other own work;
+// out is the loop's, which keeps it at hand for the writer's calls.
 [[gnu::always_inline]] inline bool EncodeBehind(Run& run, BufferedWriter& out,
                                                 std::string_view password, const InputLine& input,
                                                 Pending& pending) noexcept {
