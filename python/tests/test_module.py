@@ -215,6 +215,10 @@ def assert_hides(error, hidden):
             shown.append(bytes(value))
     for text in shown:
         data = text if isinstance(text, bytes) else text.encode("utf-8", "backslashreplace")
+        # A method's repr names the object's address, whose hex digits can hold six decimal ones
+        # of a line by chance; an address is nothing the error carries.
+        if not isinstance(text, bytes):
+            data = re.sub(rb" at 0x[0-9a-f]+>", b">", data)
         assert not [part for part in hidden if part in data], text
 
 
